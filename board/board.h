@@ -1,0 +1,99 @@
+// The chess position: redundant bitboards, a square array, incremental counts and material, the
+// hash key with the key history for repetitions, and the game state of FEN. Make and unmake keep
+// every field up to date, so generation, evaluation and search read them without recomputation.
+#pragma once
+
+#include <string>
+
+#include "board/undo_record.h"
+#include "core/types.h"
+
+inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// The history is circular: moveCounter may run past its size (long games, a FEN with a large
+// full-move number) and the repetition test only ever looks back over the plies kept here.
+constexpr int KEY_HISTORY_SIZE = 1024;
+
+class Board {
+public:
+    Board();
+    Board(const Board& other);
+    Board& operator=(const Board& other);
+    virtual ~Board() = default;
+
+    // Position set-up and text forms.
+    void setStartPosition();
+    void loadFen(const std::string& text);
+    void print(const std::string& prefix) const;
+    Key computeKey() const;
+    Key getKey() const { return key; }
+
+    // A position the search can work on: one king of each colour, at most 32 pieces, and the
+    // side that has just moved not left in check. Positions that fail it are refused by the
+    // front end before any search or count reads them.
+    bool isPlayable() const;
+
+    // Attack queries and the complete pseudo-legal generator.
+    bool isAttacked(int color, int square) const;
+    bool inCheck(int color) const { return isAttacked(color, kingSquare[color]); }
+    bool canCastle(int color, int wing) const;
+    void generateAllMoves(MoveIterator& iterator, int color) const;
+
+    // Staged generators used by the move picker and the root move list.
+    void generatePawnCaptures(MoveIterator& iterator, int color, Bitboard targets) const;
+    void generatePawnPushes(MoveIterator& iterator, int color, Bitboard targets) const;
+    void generateKnightMoves(MoveIterator& iterator, int color, Bitboard targets) const;
+    void generateBishopMoves(MoveIterator& iterator, int color, Bitboard targets) const;
+    void generateRookMoves(MoveIterator& iterator, int color, Bitboard targets) const;
+    void generateQueenMoves(MoveIterator& iterator, int color, Bitboard targets) const;
+    void generateKingMoves(MoveIterator& iterator, int color, Bitboard targets) const;
+    void generateCastling(MoveIterator& iterator, int color) const;
+    void generateCaptures(MoveIterator& iterator, int color) const;
+    void generateEvasions(MoveIterator& iterator, int color) const;
+    bool isPseudoLegal(const Move& move) const;
+    Bitboard pawnPushTargets(int square) const;
+
+    // Making and unmaking moves, and the draw test.
+    void makeMove(const Move& move, UndoRecord& undo);
+    void unmakeMove(const UndoRecord& undo);
+    void makeNullMove(UndoRecord& undo);
+    void unmakeNullMove(const UndoRecord& undo);
+    bool isDraw() const;
+    bool isRepetition() const;
+    bool isInsufficientMaterial() const;
+
+    // Coordinate move lists. playMoves trusts its moves; playLegalMoves plays each move only if it
+    // is legal in the position reached and ignores the rest of the list from the first one that is
+    // not, which is how moves from a GUI are played.
+    void playMoves(const std::string& text);
+    void setMovesFromStart(const std::string& text);
+    int playLegalMoves(const std::string& text);
+
+    // Times complete generation plus make/unmake and prints both forms of the key.
+    void selfTest();
+
+    Key historyAt(int counter) const { return keyHistory[counter & (KEY_HISTORY_SIZE - 1)]; }
+
+    Key key;
+    Bitboard pieceBitboard[PIECE_CODES];
+    std::int32_t castlingRights[3];
+    bool castled[2];
+    std::int32_t enPassantSquare;
+    std::int32_t sideToMove;
+    std::int32_t squares[64];
+    Bitboard colorBitboard[3];
+    std::int32_t pieceCount[PIECE_CODES];
+    std::int32_t colorPieceCount[3];
+    std::int32_t material[3];
+    Key keyHistory[KEY_HISTORY_SIZE];
+    std::int32_t moveCounter;
+    std::int32_t halfMoveClock;
+    std::int32_t phase;
+    std::int32_t kingSquare[3];
+};
+
+// Coordinate text of a move: e2e4, e1g1, e7e8q; empty for a move without squares.
+std::string moveToText(const Move& move);
+
+// The "test" command: the self-test on four fixed positions.
+void runBoardSelfTests();

@@ -1,0 +1,143 @@
+// Value types shared by every subsystem: squares, colours, piece codes and kinds, moves and the
+// fixed-capacity move list. Every table in the engine is indexed directly by these codes, so the
+// numbers are part of the design and must never be renumbered.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+using Bitboard = std::uint64_t;
+using Key = std::uint64_t;
+
+// clang-format off
+enum : int {
+    A1, B1, C1, D1, E1, F1, G1, H1,
+    A2, B2, C2, D2, E2, F2, G2, H2,
+    A3, B3, C3, D3, E3, F3, G3, H3,
+    A4, B4, C4, D4, E4, F4, G4, H4,
+    A5, B5, C5, D5, E5, F5, G5, H5,
+    A6, B6, C6, D6, E6, F6, G6, H6,
+    A7, B7, C7, D7, E7, F7, G7, H7,
+    A8, B8, C8, D8, E8, F8, G8, H8,
+    NO_SQUARE
+};
+// clang-format on
+
+constexpr int SQUARE_COUNT = 64;
+
+enum : int { WHITE, BLACK, NO_COLOR };
+
+enum : int {
+    WHITE_PAWN, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN, WHITE_KING,
+    BLACK_PAWN, BLACK_KNIGHT, BLACK_BISHOP, BLACK_ROOK, BLACK_QUEEN, BLACK_KING,
+    EMPTY
+};
+constexpr int PIECE_CODES = 13;
+
+enum : int { PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING, NO_KIND };
+
+enum MoveType : int {
+    MOVE_NORMAL = 0,
+    MOVE_HASH = 1,
+    MOVE_GOOD_CAPTURE = 2,
+    MOVE_CAPTURE_PROMOTION = 3,
+    MOVE_PROMOTION = 4,
+    MOVE_KILLER1 = 5,
+    MOVE_KILLER2 = 6,
+    MOVE_QUIET = 7,
+    MOVE_BAD_CAPTURE = 8,
+    MOVE_CASTLE = 9
+};
+
+// Castling-rights bit values, per colour.
+constexpr int CASTLE_KING_SIDE = 1;
+constexpr int CASTLE_QUEEN_SIDE = 2;
+
+constexpr int KING_VALUE = 20000;
+
+namespace detail {
+template <typename T, std::size_t N, typename F>
+constexpr std::array<T, N> makeTable(F f) {
+    std::array<T, N> table{};
+    for (std::size_t i = 0; i < N; ++i) table[i] = f(static_cast<int>(i));
+    return table;
+}
+}  // namespace detail
+
+inline constexpr auto squareBit =
+    detail::makeTable<Bitboard, 64>([](int s) { return Bitboard{1} << s; });
+inline constexpr auto squareRank = detail::makeTable<int, 64>([](int s) { return s >> 3; });
+inline constexpr auto squareFile = detail::makeTable<int, 64>([](int s) { return s & 7; });
+inline constexpr auto rankMask =
+    detail::makeTable<Bitboard, 8>([](int r) { return Bitboard{0xFF} << (8 * r); });
+
+// clang-format off
+inline constexpr const char* squareName[64] = {
+    "a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1",
+    "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2",
+    "a3", "b3", "c3", "d3", "e3", "f3", "g3", "h3",
+    "a4", "b4", "c4", "d4", "e4", "f4", "g4", "h4",
+    "a5", "b5", "c5", "d5", "e5", "f5", "g5", "h5",
+    "a6", "b6", "c6", "d6", "e6", "f6", "g6", "h6",
+    "a7", "b7", "c7", "d7", "e7", "f7", "g7", "h7",
+    "a8", "b8", "c8", "d8", "e8", "f8", "g8", "h8"};
+// clang-format on
+
+inline constexpr char pieceChars[] = "PNBRQKpnbrqk ";
+
+inline constexpr int pieceColor[PIECE_CODES] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2};
+inline constexpr int pieceKind[PIECE_CODES] = {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6};
+inline constexpr int pieceValue[PIECE_CODES] = {100, 415, 420, 640, 1280, KING_VALUE, 100,
+                                                415, 420, 640, 1280, KING_VALUE, 0};
+inline constexpr int pieceOf[3][7] = {{0, 1, 2, 3, 4, 5, 12},
+                                      {6, 7, 8, 9, 10, 11, 12},
+                                      {12, 12, 12, 12, 12, 12, 12}};
+
+// A move carries no moving or captured piece: making it reads both from the board.
+struct Move {
+    std::int32_t from;
+    std::int32_t to;
+    std::int32_t promotion;
+    std::int32_t score;
+    std::int32_t type;
+};
+
+inline constexpr Move NO_MOVE{NO_SQUARE, NO_SQUARE, EMPTY, 0, 0};
+
+// Moves are the same move when they join the same two squares.
+constexpr bool sameMove(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to; }
+
+// Legal chess positions have at most 218 legal moves; the capacity leaves room for pseudo-legal
+// moves and refuses, rather than overruns, anything beyond it.
+constexpr std::size_t MAX_MOVES = 256;
+
+struct MoveList {
+    Move moves[MAX_MOVES];
+    std::uint64_t count;
+    std::uint64_t cursor;
+    std::uint64_t savedCursor;
+    std::int32_t stage;
+
+    void reset() {
+        for (Move& m : moves) m = NO_MOVE;
+        count = cursor = savedCursor = 0;
+        stage = 0;
+    }
+    void append(int from, int to, int promotion, int type) {
+        if (count < MAX_MOVES) moves[count++] = Move{from, to, promotion, 0, type};
+    }
+};
+
+// Owns one move list and points at the list it works on: its own, or one the caller supplies.
+// The staged picking itself belongs to the search (move ordering).
+class MoveIterator {
+public:
+    MoveIterator() : list(&ownList) { list->reset(); }
+    explicit MoveIterator(MoveList& external) : list(&external) { list->reset(); }
+    MoveIterator(const MoveIterator&) = delete;
+    MoveIterator& operator=(const MoveIterator&) = delete;
+    virtual ~MoveIterator() = default;
+
+    MoveList ownList;
+    MoveList* list;
+};

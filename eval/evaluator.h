@@ -1,0 +1,34 @@
+// The static score of a position in centipawns from the side to move's view: material, tapered
+// piece-square values, the bishop pair, then (unless the lazy cut-off already decides) the pawn
+// structure and the piece activity of both sides.
+#pragma once
+
+#include "board/board.h"
+
+constexpr int MAX_PHASE = 32;
+
+class Evaluator {
+public:
+    Evaluator();
+    virtual ~Evaluator() = default;
+
+    // Read-only on the board; the bounds are the caller's window and are only read.
+    int evaluate(const Board& board, const int& alpha, const int& beta) const;
+
+    int pieceSquareValue(int phase, int piece, int square) const {
+        return pieceSquareTable[phase][piece][square];
+    }
+
+    int sumPieceSquares(const Board& board, int color) const;
+    static int bishopPairBonus(const Board& board, int color);
+
+private:
+    int pieceSquareTable[MAX_PHASE + 1][PIECE_CODES][64];
+};
+
+// Pawn structure and castling of one colour.
+int evalPawnStructure(const Board& board, int color);
+
+// Mobility of one colour's knights, bishops, rooks and queens; kingAttack receives the pressure on
+// the opposing king.
+int evalPieceActivity(const Board& board, int color, int& kingAttack);
