@@ -1,23 +1,113 @@
 // Precomputed square sets of the non-sliding pieces, line and file masks, and the closeness
-// table. All are read-only once start-up has finished and are shared by every thread.
+// table. The sets are compile-time constants, so generation and evaluation read them without any
+// start-up dependency; only the closeness table is filled at start-up. All are read-only once
+// start-up has finished and are shared by every thread.
 #pragma once
+
+#include <array>
 
 #include "core/types.h"
 
-extern const Bitboard knightAttacks[64];
-extern const Bitboard kingAttacks[64];
-extern const Bitboard pawnAttacks[2][64];
-extern const Bitboard pawnPushes[2][64];
+namespace detail {
 
-extern const Bitboard rankLine[64];
-extern const Bitboard fileLine[64];
-extern const Bitboard diagonalLine[64];
-extern const Bitboard antiDiagonalLine[64];
-extern const Bitboard neighbourFiles[64];
-extern const Bitboard passedPawnMask[2][64];
-extern const Bitboard castlePathMask[2][4];
+using SquareSets = std::array<Bitboard, 64>;
+using ColorSquareSets = std::array<SquareSets, 2>;
 
-// Half the Manhattan distance, rounded down, subtracted from 7. Filled by initCloseness().
+constexpr int absDiff(int a, int b) {
+    return a > b ? a - b : b - a;
+}
+
+// Every square t of the board for which rule(s, t) holds, for each square s.
+template <typename Rule>
+constexpr SquareSets squaresWhere(Rule rule) {
+    SquareSets sets{};
+    for (int s = 0; s < 64; ++s)
+        for (int t = 0; t < 64; ++t)
+            if (rule(s, t)) sets[s] |= Bitboard{1} << t;
+    return sets;
+}
+
+template <typename Rule>
+constexpr ColorSquareSets colorSquaresWhere(Rule rule) {
+    ColorSquareSets sets{};
+    for (int color = 0; color < 2; ++color)
+        sets[color] = squaresWhere([&](int s, int t) { return rule(color, s, t); });
+    return sets;
+}
+
+constexpr int rankOf(int s) {
+    return s >> 3;
+}
+constexpr int fileOf(int s) {
+    return s & 7;
+}
+// +1 for white, -1 for black: the direction in which that colour's pawns advance.
+constexpr int forward(int color) {
+    return color == WHITE ? 1 : -1;
+}
+
+constexpr bool knightStep(int s, int t) {
+    const int dr = absDiff(rankOf(s), rankOf(t));
+    const int df = absDiff(fileOf(s), fileOf(t));
+    return (dr == 1 && df == 2) || (dr == 2 && df == 1);
+}
+
+constexpr bool kingStep(int s, int t) {
+    const int dr = absDiff(rankOf(s), rankOf(t));
+    const int df = absDiff(fileOf(s), fileOf(t));
+    return s != t && dr <= 1 && df <= 1;
+}
+
+constexpr bool pawnCaptureStep(int color, int s, int t) {
+    return rankOf(t) - rankOf(s) == forward(color) && absDiff(fileOf(s), fileOf(t)) == 1;
+}
+
+constexpr bool pawnPushStep(int color, int s, int t) {
+    if (fileOf(s) != fileOf(t)) return false;
+    const int advance = (rankOf(t) - rankOf(s)) * forward(color);
+    const int startRank = color == WHITE ? 1 : 6;
+    return advance == 1 || (advance == 2 && rankOf(s) == startRank);
+}
+
+constexpr std::array<std::array<Bitboard, 4>, 2> castlePaths() {
+    constexpr Bitboard kingSide = 0x60;   // f1, g1
+    constexpr Bitboard queenSide = 0x0E;  // b1, c1, d1
+    std::array<std::array<Bitboard, 4>, 2> paths{};
+    for (int color = 0; color < 2; ++color) {
+        const int shift = color == WHITE ? 0 : 56;
+        paths[color] = {0, kingSide << shift, queenSide << shift, (kingSide | queenSide) << shift};
+    }
+    return paths;
+}
+
+}  // namespace detail
+
+inline constexpr auto knightAttacks = detail::squaresWhere(detail::knightStep);
+inline constexpr auto kingAttacks = detail::squaresWhere(detail::kingStep);
+inline constexpr auto pawnAttacks = detail::colorSquaresWhere(detail::pawnCaptureStep);
+inline constexpr auto pawnPushes = detail::colorSquaresWhere(detail::pawnPushStep);
+
+inline constexpr auto rankLine = detail::squaresWhere(
+    [](int s, int t) { return s != t && detail::rankOf(s) == detail::rankOf(t); });
+inline constexpr auto fileLine = detail::squaresWhere(
+    [](int s, int t) { return s != t && detail::fileOf(s) == detail::fileOf(t); });
+inline constexpr auto diagonalLine = detail::squaresWhere([](int s, int t) {
+    return s != t && detail::fileOf(s) - detail::rankOf(s) == detail::fileOf(t) - detail::rankOf(t);
+});
+inline constexpr auto antiDiagonalLine = detail::squaresWhere([](int s, int t) {
+    return s != t && detail::fileOf(s) + detail::rankOf(s) == detail::fileOf(t) + detail::rankOf(t);
+});
+inline constexpr auto neighbourFiles = detail::squaresWhere(
+    [](int s, int t) { return detail::absDiff(detail::fileOf(s), detail::fileOf(t)) == 1; });
+// Squares a pawn must find free of enemy pawns, ahead of it on its own and the adjacent files.
+inline constexpr auto passedPawnMask = detail::colorSquaresWhere([](int color, int s, int t) {
+    return detail::absDiff(detail::fileOf(s), detail::fileOf(t)) <= 1 &&
+           (detail::rankOf(t) - detail::rankOf(s)) * detail::forward(color) > 0;
+});
+// Squares between king and rook that must be empty, by colour and castling-rights value.
+inline constexpr auto castlePathMask = detail::castlePaths();
+
+// 7 minus half the Manhattan distance, rounded down. Filled by initCloseness().
 extern int closeness[64][64];
 
 void initCloseness();

@@ -1,18 +1,23 @@
-// Rook, bishop and queen attacks by magic multiplication with a separate shift per square.
+// Rook, bishop and queen attacks by magic multiplication with a separate shift per square: the
+// relevant occupancy times the square's magic, shifted right, indexes that square's own sub-table
+// of precomputed attack sets. The sub-tables are filled once by initSlidingAttacks() at start-up.
 #pragma once
+
+#include <array>
 
 #include "core/types.h"
 
-extern const Bitboard rookMasks[64];
-extern const Bitboard bishopMasks[64];
-extern const Bitboard rookMagics[64];
-extern const Bitboard bishopMagics[64];
-extern const int rookShifts[64];
-extern const int bishopShifts[64];
+// Relevant occupancy: the empty-board attack set without the last square of each ray.
+extern const std::array<Bitboard, 64> rookMasks;
+extern const std::array<Bitboard, 64> bishopMasks;
+extern const std::array<Bitboard, 64> rookMagics;
+extern const std::array<Bitboard, 64> bishopMagics;
+extern const std::array<int, 64> rookShifts;
+extern const std::array<int, 64> bishopShifts;
 
 // Each square's own sub-table inside one flat array per piece kind.
-extern Bitboard* const rookAttackTable[64];
-extern Bitboard* const bishopAttackTable[64];
+extern const std::array<Bitboard*, 64> rookAttackTable;
+extern const std::array<Bitboard*, 64> bishopAttackTable;
 
 inline Bitboard rookAttacks(int square, Bitboard occupancy) {
     return rookAttackTable[square][((occupancy & rookMasks[square]) * rookMagics[square]) >>
@@ -28,6 +33,7 @@ inline Bitboard queenAttacks(int square, Bitboard occupancy) {
     return rookAttacks(square, occupancy) | bishopAttacks(square, occupancy);
 }
 
+// Attack sets by walking the rays; the reference from which the lookup tables are filled.
 Bitboard rookRayAttacks(int square, Bitboard occupancy);
 Bitboard bishopRayAttacks(int square, Bitboard occupancy);
 
