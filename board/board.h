@@ -15,7 +15,7 @@ inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 constexpr int KEY_HISTORY_SIZE = 1024;
 
 class Board {
-public:
+  public:
     Board();
     Board(const Board& other);
     Board& operator=(const Board& other);
@@ -62,9 +62,10 @@ public:
     bool isRepetition() const;
     bool isInsufficientMaterial() const;
 
-    // Coordinate move lists. playMoves trusts its moves; playLegalMoves plays each move only if it
-    // is legal in the position reached and ignores the rest of the list from the first one that is
-    // not, which is how moves from a GUI are played.
+    // Coordinate move lists. playMoves trusts its moves and only skips tokens that are not made of
+    // two square names. playLegalMoves plays each move only if it is legal in the position reached,
+    // stops at the first one that is not and returns how many it played; moves from a GUI are
+    // played that way.
     void playMoves(const std::string& text);
     void setMovesFromStart(const std::string& text);
     int playLegalMoves(const std::string& text);
@@ -72,7 +73,12 @@ public:
     // Times complete generation plus make/unmake and prints both forms of the key.
     void selfTest();
 
-    Key historyAt(int counter) const { return keyHistory[counter & (KEY_HISTORY_SIZE - 1)]; }
+    // The key of the position reached when moveCounter was counter, for counters at most
+    // KEY_HISTORY_SIZE - 1 plies back.
+    Key historyAt(int counter) const { return keyHistory[historySlot(counter)]; }
+    static int historySlot(int counter) {
+        return static_cast<int>(static_cast<unsigned>(counter) & (KEY_HISTORY_SIZE - 1));
+    }
 
     Key key;
     Bitboard pieceBitboard[PIECE_CODES];
@@ -90,7 +96,58 @@ public:
     std::int32_t halfMoveClock;
     std::int32_t phase;
     std::int32_t kingSquare[3];
+
+  private:
+    void clear();
+    void putPiece(int piece, int square);
+    void takePiece(int piece, int square);
+    void shiftPiece(int piece, int from, int to);
+    int castlingIndex() const { return castlingRights[WHITE] * 4 + castlingRights[BLACK]; }
+    Bitboard occupancy() const { return colorBitboard[WHITE] | colorBitboard[BLACK]; }
+    Bitboard enPassantTarget(int color) const;
+    Bitboard pushTargets(int color, int square) const;
+    void readPlacement(const std::string& field);
+    void readEnPassant(const std::string& field);
+    void dropUnbackedCastlingRights();
+    void moveCastlingRook(int color, int from, int to, UndoRecord& undo);
+    void updateCastlingRights(int color, int movingPiece, int capturedPiece, int from, int to,
+                              UndoRecord& undo);
 };
+
+static_assert((KEY_HISTORY_SIZE & (KEY_HISTORY_SIZE - 1)) == 0, "the history index is masked");
+
+// Placing and removing a piece keep every redundant field in step: bitboards, square array,
+// counts, material and the king square. The hash key is the caller's.
+inline void Board::putPiece(int piece, int square) {
+    const int color = pieceColor[piece];
+    pieceBitboard[piece] |= squareBit[square];
+    colorBitboard[color] |= squareBit[square];
+    squares[square] = piece;
+    ++pieceCount[piece];
+    ++colorPieceCount[color];
+    material[color] += pieceValue[piece];
+    if (pieceKind[piece] == KING) kingSquare[color] = square;
+}
+
+inline void Board::takePiece(int piece, int square) {
+    const int color = pieceColor[piece];
+    pieceBitboard[piece] &= ~squareBit[square];
+    colorBitboard[color] &= ~squareBit[square];
+    squares[square] = EMPTY;
+    --pieceCount[piece];
+    --colorPieceCount[color];
+    material[color] -= pieceValue[piece];
+    if (pieceKind[piece] == KING) kingSquare[color] = NO_SQUARE;
+}
+
+// Moves a piece without changing counts or material (the castling rook).
+inline void Board::shiftPiece(int piece, int from, int to) {
+    const Bitboard both = squareBit[from] | squareBit[to];
+    pieceBitboard[piece] ^= both;
+    colorBitboard[pieceColor[piece]] ^= both;
+    squares[from] = EMPTY;
+    squares[to] = piece;
+}
 
 // Coordinate text of a move: e2e4, e1g1, e7e8q; empty for a move without squares.
 std::string moveToText(const Move& move);

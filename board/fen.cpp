@@ -1,0 +1,139 @@
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "board/board.h"
+#include "core/output.h"
+
+namespace {
+
+// Counters read from text are kept far from the int32 limit, so that a game continued from any
+// FEN can never overflow them.
+constexpr long long MAX_COUNTER = 1000000;
+
+int readCounter(const std::string& field) {
+    const long long value = std::strtoll(field.c_str(), nullptr, 10);
+    if (value < 0) return 0;
+    return static_cast<int>(value > MAX_COUNTER ? MAX_COUNTER : value);
+}
+
+int pieceFromLetter(char letter) {
+    for (int piece = 0; piece < EMPTY; ++piece)
+        if (pieceChars[piece] == letter) return piece;
+    return EMPTY;
+}
+
+// Rights of one colour from the castling field: both wings, else the king side, else the queen
+// side.
+int readRights(const std::string& field, const char* both, char kingSide, char queenSide) {
+    if (field.find(both) != std::string::npos) return CASTLE_KING_SIDE | CASTLE_QUEEN_SIDE;
+    if (field.find(kingSide) != std::string::npos) return CASTLE_KING_SIDE;
+    if (field.find(queenSide) != std::string::npos) return CASTLE_QUEEN_SIDE;
+    return 0;
+}
+
+bool isFileLetter(char c) {
+    return c >= 'a' && c <= 'h';
+}
+bool isRankDigit(char c) {
+    return c >= '1' && c <= '8';
+}
+
+const std::string RANK_SEPARATOR = "__________________________________";
+const std::string FILE_LEGEND = "    a   b   c   d   e   f   g   h ";
+
+}  // namespace
+
+void Board::setStartPosition() {
+    loadFen(START_FEN);
+}
+
+// Tolerant of text that is not FEN-shaped: the running square index counts down across the ranks
+// without resynchronising at the slashes, and placing stops when it falls below a1.
+void Board::readPlacement(const std::string& field) {
+    int square = H8;
+    std::istringstream ranks(field);
+    std::string rank;
+    while (square >= A1 && std::getline(ranks, rank, '/')) {
+        for (auto c = rank.rbegin(); c != rank.rend() && square >= A1; ++c) {
+            const unsigned char ch = static_cast<unsigned char>(*c);
+            if (std::isdigit(ch)) {
+                square -= ch - '0';
+            } else if (std::isalpha(ch)) {
+                const int piece = pieceFromLetter(*c);
+                if (piece != EMPTY) putPiece(piece, square);
+                --square;
+            }
+        }
+    }
+}
+
+// FEN names the square behind the pawn that has just made a double step; the board keeps the
+// pawn's own square. A field that does not describe such a pawn of the side that has just moved
+// leaves no en-passant square, so generation never offers a capture onto a wrong square.
+void Board::readEnPassant(const std::string& field) {
+    enPassantSquare = NO_SQUARE;
+    if (field.size() < 2 || !isFileLetter(field[0]) || !isRankDigit(field[1])) return;
+    const int target = (field[0] - 'a') + 8 * (field[1] - '1');
+    const int expectedRank = sideToMove == WHITE ? 5 : 2;
+    if (squareRank[target] != expectedRank || squares[target] != EMPTY) return;
+    const int pawnSquare = sideToMove == WHITE ? target - 8 : target + 8;
+    if (squares[pawnSquare] == pieceOf[sideToMove ^ 1][PAWN]) enPassantSquare = pawnSquare;
+}
+
+// Making a castling move takes the rights at their word and moves the rook from its corner;
+// a right without the king and that rook at home would move a piece that is not there.
+void Board::dropUnbackedCastlingRights() {
+    for (int color = WHITE; color <= BLACK; ++color) {
+        const int home = color == WHITE ? E1 : E8;
+        const int rook = pieceOf[color][ROOK];
+        if (squares[home] != pieceOf[color][KING]) castlingRights[color] = 0;
+        if (squares[home + 3] != rook) castlingRights[color] &= ~CASTLE_KING_SIDE;
+        if (squares[home - 4] != rook) castlingRights[color] &= ~CASTLE_QUEEN_SIDE;
+    }
+}
+
+void Board::loadFen(const std::string& text) {
+    clear();
+    std::istringstream fields(text);
+    std::string placement, side, castling, enPassant, halfMoves, fullMoves;
+    fields >> placement >> side >> castling >> enPassant >> halfMoves >> fullMoves;
+
+    readPlacement(placement);
+    sideToMove = !side.empty() && side[0] == 'w' ? WHITE : BLACK;
+    castlingRights[WHITE] = readRights(castling, "KQ", 'K', 'Q');
+    castlingRights[BLACK] = readRights(castling, "kq", 'k', 'q');
+    dropUnbackedCastlingRights();
+    readEnPassant(enPassant);
+    halfMoveClock = readCounter(halfMoves);
+    moveCounter = readCounter(fullMoves);
+    phase = 32 - colorPieceCount[WHITE] - colorPieceCount[BLACK];
+    key = computeKey();
+    keyHistory[historySlot(moveCounter)] = key;
+}
+
+void Board::print(const std::string& prefix) const {
+    writeLine(prefix + RANK_SEPARATOR);
+    for (int rank = 7; rank >= 0; --rank) {
+        std::string line = prefix + static_cast<char>('1' + rank) + "|";
+        for (int file = 0; file < 8; ++file) {
+            line += ' ';
+            line += pieceChars[squares[8 * rank + file]];
+            line += " |";
+        }
+        writeLine(line);
+        writeLine(prefix + RANK_SEPARATOR);
+    }
+    writeLine(prefix + FILE_LEGEND);
+}
+
+std::string moveToText(const Move& move) {
+    const auto onBoard = [](int square) { return square >= A1 && square <= H8; };
+    if (!onBoard(move.from) || !onBoard(move.to)) return "";
+    std::string text = std::string(squareName[move.from]) + squareName[move.to];
+    if (move.promotion >= 0 && move.promotion < EMPTY)
+        text +=
+            static_cast<char>(std::tolower(static_cast<unsigned char>(pieceChars[move.promotion])));
+    return text;
+}

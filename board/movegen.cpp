@@ -1,0 +1,57 @@
+#include "board/board.h"
+#include "core/bitboard_tables.h"
+#include "core/sliding_attacks.h"
+
+namespace {
+constexpr int homeSquareOfKing(int color) {
+    return color == WHITE ? E1 : E8;
+}
+}  // namespace
+
+// Sliders first: they give most of the checks found in play.
+bool Board::isAttacked(int color, int square) const {
+    if (square == NO_SQUARE) return false;
+    const int enemy = color ^ 1;
+    const Bitboard occupied = occupancy();
+    const Bitboard queens = pieceBitboard[pieceOf[enemy][QUEEN]];
+    if (bishopAttacks(square, occupied) & (pieceBitboard[pieceOf[enemy][BISHOP]] | queens))
+        return true;
+    if (rookAttacks(square, occupied) & (pieceBitboard[pieceOf[enemy][ROOK]] | queens)) return true;
+    if (knightAttacks[square] & pieceBitboard[pieceOf[enemy][KNIGHT]]) return true;
+    if (pawnAttacks[color][square] & pieceBitboard[pieceOf[enemy][PAWN]]) return true;
+    return (kingAttacks[square] & pieceBitboard[pieceOf[enemy][KING]]) != 0;
+}
+
+// The king and rook squares are not looked at: the rights are removed whenever either leaves its
+// square or the rook is taken, and the FEN reader drops rights that they do not back.
+bool Board::canCastle(int color, int wing) const {
+    if (castled[color] || (castlingRights[color] & wing) == 0) return false;
+    if (occupancy() & castlePathMask[color][wing]) return false;
+    if (isAttacked(color, kingSquare[color])) return false;
+    const int home = homeSquareOfKing(color);
+    // The king crosses these two squares; on the queen side b1 (b8) need only be empty.
+    const int step = wing == CASTLE_KING_SIDE ? 1 : -1;
+    return !isAttacked(color, home + step) && !isAttacked(color, home + 2 * step);
+}
+
+void Board::generateCastling(MoveIterator& iterator, int color) const {
+    const int home = homeSquareOfKing(color);
+    if (canCastle(color, CASTLE_KING_SIDE))
+        iterator.list->append(home, home + 2, EMPTY, MOVE_CASTLE);
+    if (canCastle(color, CASTLE_QUEEN_SIDE))
+        iterator.list->append(home, home - 2, EMPTY, MOVE_CASTLE);
+}
+
+// The root generator sequence is exactly this complete generation, by construction.
+void Board::generateAllMoves(MoveIterator& iterator, int color) const {
+    const Bitboard empty = ~occupancy();
+    const Bitboard notOwn = ~colorBitboard[color];
+    generatePawnCaptures(iterator, color, colorBitboard[color ^ 1]);
+    generatePawnPushes(iterator, color, empty);
+    generateKnightMoves(iterator, color, notOwn);
+    generateBishopMoves(iterator, color, notOwn);
+    generateRookMoves(iterator, color, notOwn);
+    generateQueenMoves(iterator, color, notOwn);
+    generateKingMoves(iterator, color, notOwn);
+    generateCastling(iterator, color);
+}

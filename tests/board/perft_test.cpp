@@ -1,0 +1,188 @@
+// Move-path counts against the published figures, with a second walk that checks, at every node,
+// the incremental state, unmake, and the staged generators against the complete one.
+#include <gtest/gtest.h>
+
+#include "board_checks.h"
+
+namespace {
+
+using namespace board_checks;
+
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr bool FULL_DEPTH = false;
+#else
+constexpr bool FULL_DEPTH = true;
+#endif
+
+std::uint64_t perft(Board& board, int depth) {
+    if (depth == 0) return 1;
+    MoveIterator iterator;
+    board.generateAllMoves(iterator, board.sideToMove);
+    const MoveList& list = *iterator.list;
+    const int mover = board.sideToMove;
+    std::uint64_t nodes = 0;
+    for (std::uint64_t i = 0; i < list.count; ++i) {
+        UndoRecord undo;
+        board.makeMove(list.moves[i], undo);
+        if (!board.isAttacked(mover, board.kingSquare[mover])) nodes += perft(board, depth - 1);
+        board.unmakeMove(undo);
+    }
+    return nodes;
+}
+
+// What the search's picker would hand out: captures then the quiet stage, or the evasions.
+MoveIterator& stagedMoves(const Board& board, MoveIterator& iterator) {
+    const int side = board.sideToMove;
+    if (board.inCheck(side)) {
+        board.generateEvasions(iterator, side);
+        return iterator;
+    }
+    const Bitboard empty = ~(board.colorBitboard[WHITE] | board.colorBitboard[BLACK]);
+    board.generateCaptures(iterator, side);
+    board.generatePawnPushes(iterator, side, empty);
+    board.generateKnightMoves(iterator, side, empty);
+    board.generateBishopMoves(iterator, side, empty);
+    board.generateRookMoves(iterator, side, empty);
+    board.generateQueenMoves(iterator, side, empty);
+    board.generateKingMoves(iterator, side, empty);
+    board.generateCastling(iterator, side);
+    return iterator;
+}
+
+// The root list when not in check, which must be the complete list in its order.
+std::vector<MoveId> rootSequence(const Board& board) {
+    const int side = board.sideToMove;
+    const Bitboard notOwn = ~board.colorBitboard[side];
+    MoveIterator iterator;
+    board.generatePawnCaptures(iterator, side, board.colorBitboard[side ^ 1]);
+    board.generatePawnPushes(iterator, side,
+                             ~(board.colorBitboard[WHITE] | board.colorBitboard[BLACK]));
+    board.generateKnightMoves(iterator, side, notOwn);
+    board.generateBishopMoves(iterator, side, notOwn);
+    board.generateRookMoves(iterator, side, notOwn);
+    board.generateQueenMoves(iterator, side, notOwn);
+    board.generateKingMoves(iterator, side, notOwn);
+    board.generateCastling(iterator, side);
+    return idsOf(*iterator.list);
+}
+
+bool hasDuplicates(std::vector<MoveId> ids) {
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) != ids.end();
+}
+
+// isPseudoLegal, asked about every pair of an own-piece square and any square, accepts exactly
+// the pairs that generation produces.
+std::string pseudoLegalMismatch(const Board& board, const std::vector<MoveId>& generated) {
+    const int side = board.sideToMove;
+    Bitboard own = board.colorBitboard[side];
+    while (own) {
+        const int from = popLowest(own);
+        for (int to = 0; to < 64; ++to) {
+            const bool isGenerated = std::any_of(
+                generated.begin(), generated.end(),
+                [&](const MoveId& id) { return std::get<0>(id) == from && std::get<1>(id) == to; });
+            if (board.isPseudoLegal(Move{from, to, EMPTY, 0, 0}) != isGenerated)
+                return std::string("isPseudoLegal ") + squareName[from] + squareName[to];
+        }
+    }
+    return "";
+}
+
+class CheckedWalk {
+  public:
+    std::string failure;
+
+    std::uint64_t perft(Board& board, int depth) {
+        if (depth == 0 || !failure.empty()) return 1;
+        checkGenerators(board);
+        MoveIterator iterator;
+        board.generateAllMoves(iterator, board.sideToMove);
+        const MoveList& list = *iterator.list;
+        const Board before = board;
+        const int mover = board.sideToMove;
+        std::uint64_t nodes = 0;
+        for (std::uint64_t i = 0; i < list.count && failure.empty(); ++i) {
+            UndoRecord undo;
+            board.makeMove(list.moves[i], undo);
+            note(invariantViolation(board), "after", list.moves[i], before);
+            if (!board.isAttacked(mover, board.kingSquare[mover])) nodes += perft(board, depth - 1);
+            board.unmakeMove(undo);
+            note(boardDifference(board, before, History::UP_TO_CURRENT), "unmake of", list.moves[i],
+                 before);
+        }
+        return nodes;
+    }
+
+  private:
+    void note(const std::string& problem, const char* when, const Move& move, const Board& at) {
+        if (problem.empty() || !failure.empty()) return;
+        failure = problem + " " + when + " " + moveToText(move) + " in position with key " +
+                  std::to_string(at.key);
+    }
+
+    void checkGenerators(Board& board) {
+        MoveIterator allIterator;
+        board.generateAllMoves(allIterator, board.sideToMove);
+        const std::vector<MoveId> all = idsOf(*allIterator.list);
+        MoveIterator stagedIterator;
+        const MoveList& staged = *stagedMoves(board, stagedIterator).list;
+        const std::vector<MoveId> stagedLegal = legalIds(board, staged);
+        const std::vector<MoveId> allLegal = legalIds(board, *allIterator.list);
+        std::string problem;
+        if (stagedLegal != allLegal)
+            problem = "staged legal moves " + moveTexts(stagedLegal) + " differ from " +
+                      moveTexts(allLegal);
+        else if (hasDuplicates(idsOf(staged)))
+            problem = "staged moves repeat a move";
+        else if (!board.inCheck(board.sideToMove) && rootSequence(board) != all)
+            problem = "root sequence differs from the complete list";
+        else
+            problem = pseudoLegalMismatch(board, all);
+        if (!problem.empty() && failure.empty())
+            failure = problem + " in position with key " + std::to_string(board.key);
+    }
+};
+
+struct PerftCase {
+    const char* fen;
+    int depth;
+    std::uint64_t nodes;
+    int checkedDepth;
+    std::uint64_t checkedNodes;
+};
+
+const PerftCase PERFT_CASES[] = {
+    {START_FEN, 5, 4865609, 3, 8902},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, 4085603, 3, 97862},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5, 674624, 4, 43238},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4, 422333, 3, 9467},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4, 2103487, 2, 1486},
+    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4, 3894594, 2,
+     2079},
+    {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", 1, 218, 1, 218},
+};
+
+TEST(PerftTest, CountsMatchThePublishedFigures) {
+    for (const PerftCase& c : PERFT_CASES) {
+        Board board = boardFrom(c.fen);
+        const Board before = board;
+        if (FULL_DEPTH) {
+            EXPECT_EQ(perft(board, c.depth), c.nodes) << c.fen << " depth " << c.depth;
+        } else {
+            EXPECT_EQ(perft(board, c.checkedDepth), c.checkedNodes) << c.fen;
+        }
+        EXPECT_EQ(boardDifference(board, before, History::UP_TO_CURRENT), "") << c.fen;
+    }
+}
+
+TEST(PerftTest, EveryNodeKeepsItsStateAndStagedGenerationAgrees) {
+    for (const PerftCase& c : PERFT_CASES) {
+        Board board = boardFrom(c.fen);
+        CheckedWalk walk;
+        EXPECT_EQ(walk.perft(board, c.checkedDepth), c.checkedNodes) << c.fen;
+        EXPECT_EQ(walk.failure, "") << c.fen;
+    }
+}
+
+}  // namespace
