@@ -4,15 +4,16 @@
 #pragma once
 
 #include "board/board.h"
-
-constexpr int MAX_PHASE = 32;
+#include "eval/phase_weights.h"
 
 class Evaluator {
 public:
     Evaluator();
     virtual ~Evaluator() = default;
 
-    // Read-only on the board; the bounds are the caller's window and are only read.
+    // Read-only on the board; the bounds are the caller's window and are only read. The board must
+    // be playable (Board::isPlayable: one king per colour, at most 32 pieces, so the phase indexes
+    // 0..32): the front end refuses other positions and a legal search never captures a king.
     int evaluate(const Board& board, const int& alpha, const int& beta) const;
 
     int pieceSquareValue(int phase, int piece, int square) const {
@@ -23,7 +24,7 @@ public:
     static int bishopPairBonus(const Board& board, int color);
 
 private:
-    int pieceSquareTable[MAX_PHASE + 1][PIECE_CODES][64];
+    int pieceSquareTable[PHASE_COUNT][PIECE_CODES][SQUARE_COUNT];
 };
 
 // Pawn structure and castling of one colour.

@@ -1,0 +1,162 @@
+// Base piece-square values in centipawns, by piece code and square (a1 = 0 ... h8 = 63).
+// pstOpening carries full weight at phase 0 (all 32 pieces on the board) and pstEndgame at phase
+// 32; the evaluator blends the two by phase once, when it is built.
+#pragma once
+
+#include <array>
+
+#include "core/types.h"
+
+namespace pst {
+
+// A table as it is drawn from White's side: rank 8 first, each rank from file a to file h.
+using Drawing = std::array<int, SQUARE_COUNT>;
+// The same values indexed by square.
+using SquareTable = std::array<int, SQUARE_COUNT>;
+using PieceTables = std::array<SquareTable, PIECE_CODES>;
+
+// White's drawings. Knights, bishops, rooks and queens keep their values through the whole game;
+// pawns and kings change theirs from the opening to the endgame.
+// clang-format off
+constexpr Drawing PAWN_OPENING_DRAWING = {
+      0,   0,   0,   0,   0,   0,   0,   0,
+     50,  50,  50,  50,  50,  50,  50,  50,
+     10,  10,  10,  10,  10,  10,  10,  10,
+      0,   0,   0,   5,   5,   0,   0,   0,
+      0,  -5, -10,  20,  20, -10,  -5,   0,
+      5,  -5, -10,   0,   0, -10,  -5,   5,
+      5,  10,  10, -20, -20,  10,  10,   5,
+      0,   0,   0,   0,   0,   0,   0,   0};
+
+constexpr Drawing PAWN_ENDGAME_DRAWING = {
+      0,   0,   0,   0,   0,   0,   0,   0,
+     50,  50,  50,  50,  50,  50,  50,  50,
+     25,  25,  25,  25,  25,  25,  25,  25,
+      5,   5,  10,  15,  15,  10,   5,   5,
+      0,   5,   5,  10,  10,   5,   5,   0,
+      1,  -1,  -1,   0,   0,  -1,  -1,   1,
+      1,   1,   1,  -2,  -2,   1,   1,   1,
+      0,   0,   0,   0,   0,   0,   0,   0};
+
+constexpr Drawing KNIGHT_DRAWING = {
+    -50, -40, -30, -30, -30, -30, -40, -50,
+    -40, -20,   0,   0,   0,   0, -20, -40,
+    -30,   0,  10,  15,  15,  10,   0, -30,
+    -30,   5,  15,  20,  20,  15,   5, -30,
+    -30,   0,  15,  20,  20,  15,   0, -30,
+    -30,   5,  10,  15,  15,  10,   5, -30,
+    -40, -20,   0,   5,   5,   0, -20, -40,
+    -50, -40, -30, -30, -30, -30, -40, -50};
+
+constexpr Drawing BISHOP_DRAWING = {
+    -20, -10, -10, -10, -10, -10, -10, -20,
+    -10,   0,   0,   0,   0,   0,   0, -10,
+    -10,   0,   5,  10,  10,   5,   0, -10,
+    -10,   5,   5,  10,  10,   5,   5, -10,
+    -10,   0,  10,  10,  10,  10,   0, -10,
+    -10,  10,  10,  10,  10,  10,  10, -10,
+    -10,   5,   0,   0,   0,   0,   5, -10,
+    -20, -10, -10, -10, -10, -10, -10, -20};
+
+// Both colours' rooks prefer d8 and e8 to d1 and e1, so Black's rook table is drawn on its own
+// rather than mirrored from White's.
+constexpr Drawing WHITE_ROOK_DRAWING = {
+      0,   0,   0,   5,   5,   0,   0,   0,
+      5,  10,  10,  10,  10,  10,  10,   5,
+     -5,   0,   0,   0,   0,   0,   0,  -5,
+     -5,   0,   0,   0,   0,   0,   0,  -5,
+     -5,   0,   0,   0,   0,   0,   0,  -5,
+     -5,   0,   0,   0,   0,   0,   0,  -5,
+     -5,   0,   0,   0,   0,   0,   0,  -5,
+      0,   0,   0,   0,   0,   0,   0,   0};
+
+constexpr Drawing BLACK_ROOK_DRAWING = {
+      0,   0,   0,   5,   5,   0,   0,   0,
+     -5,   0,   0,   0,   0,   0,   0,  -5,
+     -5,   0,   0,   0,   0,   0,   0,  -5,
+     -5,   0,   0,   0,   0,   0,   0,  -5,
+     -5,   0,   0,   0,   0,   0,   0,  -5,
+     -5,   0,   0,   0,   0,   0,   0,  -5,
+      5,  10,  10,  10,  10,  10,  10,   5,
+      0,   0,   0,   0,   0,   0,   0,   0};
+
+constexpr Drawing QUEEN_DRAWING = {
+    -20, -10, -10,  -5,  -5, -10, -10, -20,
+    -10,   0,   0,   0,   0,   0,   0, -10,
+    -10,   0,   5,   5,   5,   5,   0, -10,
+     -5,   0,   5,   5,   5,   5,   0,  -5,
+      0,   0,   5,   5,   5,   5,   0,  -5,
+    -10,   5,   5,   5,   5,   5,   0, -10,
+    -10,   0,   5,   0,   0,   0,   0, -10,
+    -20, -10, -10,  -5,  -5, -10, -10, -20};
+
+constexpr Drawing KING_OPENING_DRAWING = {
+    -30, -40, -40, -50, -50, -40, -40, -30,
+    -30, -40, -40, -50, -50, -40, -40, -30,
+    -30, -40, -40, -50, -50, -40, -40, -30,
+    -30, -40, -40, -50, -50, -40, -40, -30,
+    -20, -30, -30, -40, -40, -30, -30, -20,
+    -10, -20, -20, -20, -20, -20, -20, -10,
+     20,  20,   0,   0,   0,   0,  20,  20,
+     20,  30,  10,   0,   0,  10,  30,  20};
+
+constexpr Drawing KING_ENDGAME_DRAWING = {
+      0,  10,  20,  30,  30,  20,  10,   0,
+     10,  20,  30,  40,  40,  30,  20,  10,
+     20,  30,  40,  50,  50,  40,  30,  20,
+     30,  40,  50,  60,  60,  50,  40,  30,
+     30,  40,  50,  60,  60,  50,  40,  30,
+     20,  30,  40,  50,  50,  40,  30,  20,
+     10,  20,  30,  40,  40,  30,  20,  10,
+      0,  10,  20,  30,  30,  20,  10,   0};
+// clang-format on
+
+// A drawing lists rank 8 first, so it is the board read upside down: square s stands at index
+// s XOR 56, which is also the square's vertical mirror (a1 <-> a8).
+constexpr int VERTICAL_MIRROR = 56;
+
+constexpr SquareTable verticalMirror(const SquareTable& table) {
+    SquareTable mirrored{};
+    for (int s = 0; s < SQUARE_COUNT; ++s) mirrored[s] = table[s ^ VERTICAL_MIRROR];
+    return mirrored;
+}
+
+constexpr SquareTable fromDrawing(const Drawing& drawing) {
+    return verticalMirror(drawing);
+}
+
+// White's drawings for one end of the phase range. Knight, bishop and queen use the same drawing
+// at both ends; so do the rooks, which come from their own drawings for both colours.
+struct KindDrawings {
+    const Drawing& pawn;
+    const Drawing& knight;
+    const Drawing& bishop;
+    const Drawing& queen;
+    const Drawing& king;
+};
+
+// Black's tables are White's mirrored, except the rook's; the EMPTY row stays zero.
+constexpr PieceTables buildPieceTables(const KindDrawings& kinds) {
+    PieceTables tables{};
+    tables[WHITE_PAWN] = fromDrawing(kinds.pawn);
+    tables[WHITE_KNIGHT] = fromDrawing(kinds.knight);
+    tables[WHITE_BISHOP] = fromDrawing(kinds.bishop);
+    tables[WHITE_ROOK] = fromDrawing(WHITE_ROOK_DRAWING);
+    tables[WHITE_QUEEN] = fromDrawing(kinds.queen);
+    tables[WHITE_KING] = fromDrawing(kinds.king);
+    for (int kind = PAWN; kind <= KING; ++kind) {
+        tables[pieceOf[BLACK][kind]] = verticalMirror(tables[pieceOf[WHITE][kind]]);
+    }
+    tables[BLACK_ROOK] = fromDrawing(BLACK_ROOK_DRAWING);
+    return tables;
+}
+
+}  // namespace pst
+
+inline constexpr pst::PieceTables pstOpening =
+    pst::buildPieceTables({pst::PAWN_OPENING_DRAWING, pst::KNIGHT_DRAWING, pst::BISHOP_DRAWING,
+                           pst::QUEEN_DRAWING, pst::KING_OPENING_DRAWING});
+
+inline constexpr pst::PieceTables pstEndgame =
+    pst::buildPieceTables({pst::PAWN_ENDGAME_DRAWING, pst::KNIGHT_DRAWING, pst::BISHOP_DRAWING,
+                           pst::QUEEN_DRAWING, pst::KING_ENDGAME_DRAWING});
