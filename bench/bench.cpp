@@ -1,0 +1,111 @@
+// The benchmark: fixed-depth searches of a fixed set of positions from a fresh table, with the
+// total node count as the signature of the search's behaviour ("Bench: N"), and the leaf rate of
+// perft. A change that is meant to leave the search alone must leave the signature alone, in the
+// 32-bit build as in the 64-bit one; the rates are for comparing speed on one machine.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "board/board.h"
+#include "core/output.h"
+#include "core/startup.h"
+#include "search/simple_pv_search.h"
+#include "search/transposition_table.h"
+
+namespace {
+
+constexpr int SEARCH_DEPTH = 12;
+constexpr long TABLE_MB = 16;
+
+constexpr const char* SEARCH_POSITIONS[] = {
+    START_FEN,
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    "rnbqkb1r/pp3ppp/4pn2/2pp4/2PP4/2N2N2/PP2PPPP/R1BQKB1R w KQkq - 0 5",
+    "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10",
+    "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 8",
+    "2r3k1/pp3ppp/2n1p3/3p4/3P4/2P1PN2/P4PPP/2R3K1 w - - 0 20",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "1K1k4/1P6/8/8/8/8/r7/2R5 w - - 0 1",
+    "8/5pk1/6p1/8/3Q4/6P1/5P1K/1q6 w - - 0 1",
+};
+
+struct PerftPosition {
+    const char* fen;
+    int depth;
+};
+
+constexpr PerftPosition PERFT_POSITIONS[] = {
+    {START_FEN, 5},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 6},
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::uint64_t perSecond(std::uint64_t count, double seconds) {
+    return seconds > 0 ? static_cast<std::uint64_t>(static_cast<double>(count) / seconds) : count;
+}
+
+// One search from a fresh table and a fresh search object, so each count is reproducible alone.
+bool benchSearch(const char* fen, int index, std::uint64_t& nodes, double& seconds) {
+    std::string failure;
+    std::unique_ptr<TranspositionTable> table =
+        TranspositionTable::create(TABLE_MB, "Bench", failure);
+    if (!table) {
+        writeLine(failure);
+        return false;
+    }
+    const std::atomic<bool> stop{false};
+    auto search = std::make_unique<SimplePVSearch>();
+    search->attach(table.get(), &stop);
+    search->outputEnabled = false;
+    search->depthLimited = true;
+    search->maxDepth = SEARCH_DEPTH;
+    Board board;
+    board.loadFen(fen);
+    const auto start = std::chrono::steady_clock::now();
+    search->search(board);
+    seconds = secondsSince(start);
+    nodes = search->nodes;
+    writeLine("Position " + std::to_string(index) + ": nodes " + std::to_string(nodes) + " nps " +
+              std::to_string(perSecond(nodes, seconds)));
+    return true;
+}
+
+void benchPerft(const PerftPosition& position) {
+    auto search = std::make_unique<SimplePVSearch>();
+    search->outputEnabled = false;
+    Board board;
+    board.loadFen(position.fen);
+    const auto start = std::chrono::steady_clock::now();
+    const std::int64_t leaves = search->perft(board, position.depth, 1);
+    const double seconds = secondsSince(start);
+    writeLine("Perft depth " + std::to_string(position.depth) + " of " + position.fen +
+              ": leaves " + std::to_string(leaves) + " leaves per second " +
+              std::to_string(perSecond(static_cast<std::uint64_t>(leaves), seconds)));
+}
+
+}  // namespace
+
+int main() {
+    initFoundationTables();
+    std::uint64_t totalNodes = 0;
+    double totalSeconds = 0;
+    int index = 1;
+    for (const char* fen : SEARCH_POSITIONS) {
+        std::uint64_t nodes = 0;
+        double seconds = 0;
+        if (!benchSearch(fen, index++, nodes, seconds)) return 1;
+        totalNodes += nodes;
+        totalSeconds += seconds;
+    }
+    writeLine("Total time (s): " + std::to_string(totalSeconds) + " nps " +
+              std::to_string(perSecond(totalNodes, totalSeconds)));
+    writeLine("Bench: " + std::to_string(totalNodes));
+    for (const PerftPosition& position : PERFT_POSITIONS) benchPerft(position);
+    return 0;
+}

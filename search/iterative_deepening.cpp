@@ -1,0 +1,380 @@
+// The search entry, the depth loop with its aspiration windows and time rules, the root move
+// loop and the lines the search reports.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "core/output.h"
+#include "search/move_facts.h"
+#include "search/simple_pv_search.h"
+
+using namespace search_facts;
+
+namespace {
+
+constexpr int MAX_ITERATIONS = MAX_PLY;  // deeper iterations could not reach a new ply
+constexpr double DEADLINE_RESERVE_MS = 10.0;
+constexpr double MAX_DEADLINE_MICROS = 1e17;  // far beyond any game, well inside 64 bits
+constexpr long PROGRESS_OUTPUT_MS = 1500;
+constexpr int EASY_MOVE_MARGIN = 500;
+constexpr int EASY_MOVE_NODE_PERCENT = 85;
+constexpr int ASPIRATION_FIRST_DEPTH = 6;
+constexpr int ASPIRATION_SCORE_LIMIT = 1999;
+constexpr int ASPIRATION_MIN_DELTA = 16;
+constexpr int ASPIRATION_EXTRA = 7;
+constexpr int MAX_WIDENING_SHIFT = 20;  // one widening of this size spans every score
+constexpr int SAME_SCORE_ITERATIONS = 7;
+constexpr int TIMED_FREE_DEPTH = 5;  // iterations this shallow always continue
+constexpr int EASY_MOVE_DEPTH = 8;
+constexpr int MATE_REPORT_LIMIT = 19700;
+
+// The window bound moved outward by delta doubled `widenings` times, within the score range.
+int widened(int bound, int delta, int widenings, int direction) {
+    const std::int64_t step = static_cast<std::int64_t>(delta)
+                              << std::min(widenings, MAX_WIDENING_SHIFT);
+    const std::int64_t moved = bound + direction * step;
+    return static_cast<int>(std::clamp<std::int64_t>(moved, -MATE_VALUE, MATE_VALUE));
+}
+
+// Whether the next iteration is expected to end within the budget, from the growth of the
+// cumulative iteration times t0 (this one), t1 and t2 (the two before).
+bool nextIterationFits(long t0, long t1, long t2, long budget) {
+    if (t0 == 0 || t1 == 0) return true;  // too fast to measure: go on
+    if (budget <= 0) return false;
+    const long double now = t0;
+    const long double growth = 0.3L * t2 / t1 + 0.7L * t1 / now;
+    const long double predicted = now * std::exp((now / budget) * std::exp(growth));
+    return std::trunc(predicted) <= static_cast<long double>(budget);
+}
+
+std::string scoreText(int score, int lower, int upper) {
+    std::string text;
+    if (std::abs(score) > MATE_REPORT_LIMIT) {
+        const int moves = score > 0 ? (MATE_VALUE + 1 - score) / 2 : (-MATE_VALUE - score) / 2;
+        text = "mate " + std::to_string(moves);
+    } else {
+        text = "cp " + std::to_string(score);
+    }
+    if (score >= upper) {
+        text += " lowerbound";
+    } else if (score <= lower) {
+        text += " upperbound";
+    }
+    return text;
+}
+
+}  // namespace
+
+void SimplePVSearch::search(const Board& board) {
+    // 1. The search works on its own copy; the caller's board is never touched.
+    Board position(board);
+
+    // 2. Nothing learnt in an earlier search carries over except the table.
+    resetPerSearchState();
+
+    // 3. Stop a little before the budget ends, so the answer still arrives in time.
+    startTimeMs = cpuTimeMs();
+    const double reserveMicros =
+        std::clamp((static_cast<double>(timeBudgetMs) - DEADLINE_RESERVE_MS) * 1000.0,
+                   -MAX_DEADLINE_MICROS, MAX_DEADLINE_MICROS);
+    deadline = cpuTimeMicros() + static_cast<std::int64_t>(std::trunc(reserveMicros));
+
+    // 4.-5.
+    lastScore = iterativeDeepening(position);
+    searchTimeMs = cpuTimeMs() - startTimeMs;
+}
+
+void SimplePVSearch::resetPerSearchState() {
+    for (auto& row : historyTable) {
+        for (std::int32_t& entry : row) entry = 0;
+    }
+    // The last ply's slots are never read by a search, which ends at ply 98.
+    for (int ply = 0; ply < MAX_PLY; ++ply) {
+        killerMoves[ply][0] = killerMoves[ply][1] = Move{0, 0, 0, 0, 0};
+    }
+    for (std::uint64_t& count : rootNodeCounts) count = 0;
+    rootMoves.list->count = 0;
+    rootMoves.list->cursor = 0;
+    nodes = 0;
+}
+
+void SimplePVSearch::generateRootMoves(Board& board) {
+    MoveList& list = *rootMoves.list;
+    const int side = board.sideToMove;
+    if (rootNode.inCheck) {
+        board.generateEvasions(rootMoves, side);
+    } else {
+        // The same moves in the same order as the complete generator.
+        const Bitboard enemy = board.colorBitboard[side ^ 1];
+        const Bitboard notOwn = ~board.colorBitboard[side];
+        board.generatePawnCaptures(rootMoves, side, enemy);
+        board.generatePawnPushes(rootMoves, side, ~occupied(board));
+        board.generateKnightMoves(rootMoves, side, notOwn);
+        board.generateBishopMoves(rootMoves, side, notOwn);
+        board.generateRookMoves(rootMoves, side, notOwn);
+        board.generateQueenMoves(rootMoves, side, notOwn);
+        board.generateKingMoves(rootMoves, side, notOwn);
+        board.generateCastling(rootMoves, side);
+    }
+    std::uint64_t kept = 0;
+    for (std::uint64_t i = 0; i < list.count; ++i) {
+        const Move move = list.moves[i];
+        UndoRecord undo;
+        board.makeMove(move, undo);
+        if (!board.isAttacked(side, board.kingSquare[side])) list.moves[kept++] = move;
+        board.unmakeMove(undo);
+    }
+    list.count = kept;
+}
+
+void SimplePVSearch::orderRootMoves(Board& board) {
+    MoveList& list = *rootMoves.list;
+    PvLine line;
+    for (std::uint64_t i = 0; i < list.count; ++i) {
+        Move& move = list.moves[i];
+        const bool capture = isCapture(board, move);
+        const bool enPassant = isEnPassantCapture(board, move);
+        const int exchange = capture ? staticExchange(board, move) : 0;
+        UndoRecord undo;
+        board.makeMove(move, undo);
+        const NodeInfo child{board.inCheck(board.sideToMove), move};
+        line.length = 0;
+        move.score = -quiescence(board, child, -MATE_VALUE, MATE_VALUE, 0, 0, line, true);
+        board.unmakeMove(undo);
+        if (move.type == MOVE_NORMAL) {
+            if (capture || enPassant) {
+                move.type = exchange < 0 ? MOVE_BAD_CAPTURE : MOVE_GOOD_CAPTURE;
+            } else {
+                move.type = MOVE_QUIET;
+            }
+        }
+    }
+    sortByScore(rootMoves);
+}
+
+int SimplePVSearch::iterativeDeepening(Board& board) {
+    // 1. Full window for the first iterations.
+    rootNode = NodeInfo{board.inCheck(board.sideToMove), NO_MOVE};
+    int alpha = -MATE_VALUE;
+    int beta = MATE_VALUE;
+    aspirationDelta = 0;
+
+    // 2.-3. The legal root moves, ordered by what a capture search makes of each.
+    generateRootMoves(board);
+    orderRootMoves(board);
+    const MoveList& list = *rootMoves.list;
+
+    // 4. A move far ahead of all others after the capture search may be played early.
+    Move easyMove = NO_MOVE;
+    if (list.count >= 2 && list.moves[0].score > list.moves[1].score + EASY_MOVE_MARGIN) {
+        easyMove = list.moves[0];
+    }
+
+    // 5. The depth loop, bounded by the ply capacity whatever depth was asked for.
+    int scores[MAX_ITERATIONS + 1] = {};
+    long times[MAX_ITERATIONS + 1] = {};
+    Move bestMove = NO_MOVE;
+    Move ponderMove = NO_MOVE;
+    completed.line.clear();
+    completed.depth = 0;
+    completed.selDepth = 0;
+    completed.alpha = alpha;
+    completed.beta = beta;
+    const int lastDepth = std::min(maxDepth, MAX_ITERATIONS);
+    for (int depth = 1; depth <= lastDepth; ++depth) {
+        // 5.1-5.2 From the sixth iteration on, a window around the last score, as wide as the
+        //         recent score swings.
+        rootLine.clear();
+        selDepth = 0;
+        if (depth >= ASPIRATION_FIRST_DEPTH &&
+            std::abs(scores[depth - 1]) <= ASPIRATION_SCORE_LIMIT) {
+            int delta = std::abs(scores[depth - 1] - scores[depth - 2]) +
+                        std::abs(scores[depth - 2] - scores[depth - 3]) / 2;
+            delta = std::max(delta, ASPIRATION_MIN_DELTA) + ASPIRATION_EXTRA;
+            aspirationDelta = delta;
+            alpha = std::max(scores[depth - 1] - delta, -MATE_VALUE);
+            beta = std::min(scores[depth - 1] + delta, MATE_VALUE);
+        }
+
+        // 5.3-5.4 An interrupted iteration is discarded, except the first, which is all there is.
+        const int score = searchRoot(board, alpha, beta, depth);
+        times[depth] = cpuTimeMs() - startTimeMs;
+        if (depth > 1 && mustStop()) break;
+
+        // 5.5-5.6
+        scores[depth] = score;
+        bestMove = rootLine.length > 0 ? rootLine.moves[0] : NO_MOVE;
+        ponderMove = rootLine.length > 1 ? rootLine.moves[1] : NO_MOVE;
+        completed = CompletedIteration{rootLine, depth, selDepth, alpha, beta};
+        int same = 0;
+        for (int i = depth - 1; i >= 1 && scores[i] == score; --i) ++same;
+
+        // 5.7 Without a clock only the depth bound and a stop request end the loop.
+        if (depthLimited || infinite) continue;
+
+        // 5.8 Timed search.
+        if (same > SAME_SCORE_ITERATIONS) break;
+        if (depth > 1 && hasMove(easyMove) && !sameMove(easyMove, bestMove)) easyMove = NO_MOVE;
+        if (depth > TIMED_FREE_DEPTH && list.count == 1) break;
+        if (depth <= TIMED_FREE_DEPTH) continue;
+        const bool easyConfirmed = depth >= EASY_MOVE_DEPTH && hasMove(easyMove) &&
+                                   sameMove(easyMove, bestMove) &&
+                                   rootNodeCounts[0] >= nodes * EASY_MOVE_NODE_PERCENT / 100;
+        if (easyConfirmed && times[depth] > timeBudgetMs / 10) break;
+        if (!nextIterationFits(times[depth], times[depth - 1], times[depth - 2], timeBudgetMs)) {
+            break;
+        }
+    }
+
+    // 6. Report the iteration whose move is played; under "go infinite" or "go ponder" only
+    //    once the front end asks for the answer.
+    if (holdFinalReport) waitForStopRequest();
+    printSearchInfo(completed.line, bestMove.score, cpuTimeMs() - startTimeMs,
+                    table->hashFullPermille(), completed.depth, completed.selDepth, completed.alpha,
+                    completed.beta);
+    if (outputEnabled) {
+        if (!hasMove(bestMove)) {
+            writeLine("bestmove (none)");
+        } else if (!hasMove(ponderMove)) {
+            writeLine("bestmove " + moveToText(bestMove));
+        } else {
+            writeLine("bestmove " + moveToText(bestMove) + " ponder " + moveToText(ponderMove));
+        }
+    }
+
+    // 7.
+    return bestMove.score;
+}
+
+void SimplePVSearch::waitForStopRequest() const {
+    if (stopRequested == nullptr) return;
+    while (!stopFlagSet()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+int SimplePVSearch::searchRootMove(Board& board, const Move& move, int alpha, int beta, int depth,
+                                   bool fullWindow, bool reduceOk, PvLine& line) {
+    UndoRecord undo;
+    board.makeMove(move, undo);
+    const bool givesCheck = board.inCheck(board.sideToMove);
+    const ArrivalFacts arrival = arrivalFacts(board, move.to);
+    const int extension = (rootNode.inCheck || arrival.seventh) ? 1 : 0;
+    const NodeInfo child{givesCheck, move};
+    const int newDepth = depth - 1 + extension;
+
+    line.length = 0;
+    int score;
+    if (fullWindow) {
+        score = -pvSearch(board, child, -beta, -alpha, newDepth, 1, line);
+    } else {
+        // A late quiet move is first tried one ply shallower with a zero window; only a move
+        // that beats the best so far is searched in full.
+        const bool reduce =
+            extension == 0 && move.type == MOVE_QUIET && !givesCheck && !arrival.passed && reduceOk;
+        score = -zwSearch(board, child, -alpha, newDepth - (reduce ? 1 : 0), 1, line, true);
+        if (score > alpha) {
+            line.length = 0;
+            score = -pvSearch(board, child, -beta, -alpha, newDepth, 1, line);
+        }
+    }
+    board.unmakeMove(undo);
+    return score;
+}
+
+int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
+    int localAlpha = alpha;
+    int localBeta = beta;
+    int failHighs = 0;
+    int failLows = 0;
+    MoveList& list = *rootMoves.list;
+    PvLine line;
+    line.length = 0;
+    for (;;) {
+        // 1. Moves that needed the most nodes before are the likeliest to be best.
+        sortByCounts(rootMoves, rootNodeCounts);
+        list.cursor = 0;
+
+        // 2.-3.
+        int last = -MATE_VALUE;
+        int quiets = 0;
+        for (std::uint64_t k = 0; k < list.count; ++k) {
+            Move& move = list.moves[k];
+            const int moveNumber = static_cast<int>(k) + 1;
+            if (move.type == MOVE_QUIET) ++quiets;
+            if (outputEnabled && cpuTimeMs() > startTimeMs + PROGRESS_OUTPUT_MS) {
+                writeLine("info currmove " + moveToText(move) + " currmovenumber " +
+                          std::to_string(moveNumber));
+            }
+            const bool reduceOk = depth > 3 && quiets > 2;
+            bool fullWindow = moveNumber == 1 || last > localAlpha;
+            for (;;) {
+                // 3.4 The search of the move, its nodes charged to it for the next ordering.
+                const std::uint64_t before = nodes;
+                last = searchRootMove(board, move, localAlpha, localBeta, depth, fullWindow,
+                                      reduceOk, line);
+                rootNodeCounts[k] += nodes - before;
+                if (last < localBeta) break;
+
+                // 3.5 Fail high: report the lower bound, widen beta and search the move again.
+                move.score = last;
+                updatePv(rootLine, move, line);
+                printSearchInfo(rootLine, last, cpuTimeMs() - startTimeMs,
+                                table->hashFullPermille(), depth, selDepth, localAlpha, localBeta);
+                localBeta = widened(localBeta, aspirationDelta, failHighs, +1);
+                ++failHighs;
+                beta = localBeta;
+                fullWindow = true;
+            }
+            if (last > localAlpha) {
+                // 3.6 A new best move inside the window.
+                move.score = last;
+                updatePv(rootLine, move, line);
+                printSearchInfo(rootLine, last, cpuTimeMs() - startTimeMs,
+                                table->hashFullPermille(), depth, selDepth, localAlpha, localBeta);
+                localAlpha = last;
+            } else {
+                move.score = -MATE_VALUE;
+            }
+        }
+
+        // 4.
+        if (outputEnabled && cpuTimeMs() > startTimeMs + PROGRESS_OUTPUT_MS) {
+            writeLine("info depth " + std::to_string(depth) + " seldepth " +
+                      std::to_string(selDepth) + " nodes " + std::to_string(nodes));
+        }
+
+        // 5. Checkmate or stalemate at the root.
+        if (list.count == 0) return rootNode.inCheck ? -MATE_VALUE : 0;
+
+        // 6. Fail low: no move reached alpha; lower it and search all moves again.
+        if (localAlpha == alpha) {
+            alpha = widened(alpha, aspirationDelta, failLows, -1);
+            ++failLows;
+            localAlpha = alpha;
+            continue;
+        }
+
+        // 7.
+        sortByCounts(rootMoves, rootNodeCounts);
+        list.cursor = 0;
+        return localAlpha;
+    }
+}
+
+void SimplePVSearch::printSearchInfo(const PvLine& line, int score, long timeMs, int hashFull,
+                                     int depth, int selDepthReached, int lower, int upper) const {
+    if (!outputEnabled || line.length == 0 || !hasMove(line.moves[0])) return;
+    const std::uint64_t nps =
+        timeMs > 1000 ? nodes / static_cast<std::uint64_t>(timeMs / 1000) : nodes;
+    std::string moves;
+    for (int i = 0; i < line.length; ++i) moves += " " + moveToText(line.moves[i]);
+    const std::string depthText = "info depth " + std::to_string(depth);
+    writeLine(depthText + " seldepth " + std::to_string(selDepthReached));
+    writeLine(depthText + " score " + scoreText(score, lower, upper) + " time " +
+              std::to_string(timeMs) + " nodes " + std::to_string(nodes) + " nps " +
+              std::to_string(nps) + " pv" + moves);
+    writeLine("info nodes " + std::to_string(nodes) + " time " + std::to_string(timeMs) + " nps " +
+              std::to_string(nps) + " hashfull " + std::to_string(hashFull));
+}

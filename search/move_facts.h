@@ -1,0 +1,78 @@
+// Small facts about moves and positions that several searches test in the same way.
+#pragma once
+
+#include "board/board.h"
+#include "core/bitboard_tables.h"
+#include "core/types.h"
+#include "search/transposition_table.h"
+
+namespace search_facts {
+
+inline bool isCapture(const Board& board, const Move& move) {
+    return board.squares[move.to] != EMPTY;
+}
+
+// A pawn moving diagonally onto an empty square while an en-passant square is set.
+inline bool isEnPassantCapture(const Board& board, const Move& move) {
+    return pieceKind[board.squares[move.from]] == PAWN && board.enPassantSquare != NO_SQUARE &&
+           squareFile[move.from] != squareFile[move.to] && board.squares[move.to] == EMPTY;
+}
+
+inline bool isPromotion(const Move& move) {
+    return move.promotion != EMPTY;
+}
+
+// The moves that killers and history learn from: quiet, not en passant, no promotion, with an
+// origin. Asked before the move is made.
+inline bool isQuietRefutation(const Board& board, const Move& move) {
+    return move.from != NO_SQUARE && !isCapture(board, move) && !isEnPassantCapture(board, move) &&
+           !isPromotion(move);
+}
+
+// A pawn of either colour one step from promotion: several prunings are too risky then.
+inline bool promotionThreat(const Board& board) {
+    return (board.pieceBitboard[WHITE_PAWN] & rankMask[6]) != 0 ||
+           (board.pieceBitboard[BLACK_PAWN] & rankMask[1]) != 0;
+}
+
+// Knights, bishops, rooks or queens of either colour: without them zugzwang is common and the
+// null move is unsound.
+inline bool hasPiecesBesidesPawns(const Board& board) {
+    Bitboard pieces = 0;
+    for (int kind = KNIGHT; kind <= QUEEN; ++kind) {
+        pieces |=
+            board.pieceBitboard[pieceOf[WHITE][kind]] | board.pieceBitboard[pieceOf[BLACK][kind]];
+    }
+    return pieces != 0;
+}
+
+// What the piece that has just moved to `to` means for extensions and reductions.
+struct ArrivalFacts {
+    bool seventh;  // a pawn now one step from promotion
+    bool passed;   // a pawn with no pawn ahead of it on its own or a neighbouring file
+};
+
+inline ArrivalFacts arrivalFacts(const Board& board, int to) {
+    const int piece = board.squares[to];
+    if (pieceKind[piece] != PAWN) return {false, false};
+    const int color = pieceColor[piece];
+    const int seventhRank = color == WHITE ? 6 : 1;
+    const Bitboard pawns = board.pieceBitboard[WHITE_PAWN] | board.pieceBitboard[BLACK_PAWN];
+    return {squareRank[to] == seventhRank, (passedPawnMask[color][to] & pawns) == 0};
+}
+
+inline Bitboard occupied(const Board& board) {
+    return board.colorBitboard[WHITE] | board.colorBitboard[BLACK];
+}
+
+// The move kept in a table slot, as the hash move of a node; none when the slot has no origin.
+inline Move hashMoveOf(const HashEntry& entry) {
+    if (entry.from == NO_SQUARE) return NO_MOVE;
+    return Move{entry.from, entry.to, entry.promotion, 0, MOVE_HASH};
+}
+
+inline bool hasMove(const Move& move) {
+    return move.from != NO_SQUARE;
+}
+
+}  // namespace search_facts

@@ -1,0 +1,314 @@
+// The staged move picker, its scores, the static exchange evaluation, the killer and history
+// tables and the sorts of the root move list.
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "core/bitboard_tables.h"
+#include "core/bitops.h"
+#include "core/sliding_attacks.h"
+#include "search/move_facts.h"
+#include "search/simple_pv_search.h"
+
+using namespace search_facts;
+
+namespace {
+
+enum PickStage : int {
+    STAGE_START = 0,
+    STAGE_GENERATE_EVASIONS = 1,
+    STAGE_EVASIONS = 2,
+    STAGE_GENERATE_CAPTURES = 4,
+    STAGE_CAPTURES = 5,
+    STAGE_FIRST_KILLER = 6,
+    STAGE_SECOND_KILLER = 7,
+    STAGE_GENERATE_QUIETS = 8,
+    STAGE_QUIETS = 9,
+    STAGE_DONE = 10
+};
+
+// Added to every scored move by its type, so that the types form bands.
+constexpr int moveTypeBonus[] = {0, 8000, 6000, 9500, 9000, 4500, 4000, 100, -900, 5000};
+static_assert(sizeof(moveTypeBonus) / sizeof(moveTypeBonus[0]) == MOVE_CASTLE + 1,
+              "one bonus per move type");
+
+constexpr int KING_CAPTURE_SCORE = 12800;
+constexpr int MAX_EXCHANGE_LENGTH = 34;  // 32 pieces plus the first gain and the closing one
+
+bool exhausted(const MoveList& list) {
+    return list.cursor >= list.count;
+}
+
+// Bishops and queens, and rooks and queens, of both colours.
+Bitboard diagonalSliders(const Board& board) {
+    const Bitboard* pieces = board.pieceBitboard;
+    return pieces[WHITE_BISHOP] | pieces[WHITE_QUEEN] | pieces[BLACK_BISHOP] | pieces[BLACK_QUEEN];
+}
+
+Bitboard straightSliders(const Board& board) {
+    const Bitboard* pieces = board.pieceBitboard;
+    return pieces[WHITE_ROOK] | pieces[WHITE_QUEEN] | pieces[BLACK_ROOK] | pieces[BLACK_QUEEN];
+}
+
+// The pieces of both colours that attack target, sliders seen through occ.
+Bitboard attackersOf(const Board& board, int target, Bitboard occ) {
+    const Bitboard* pieces = board.pieceBitboard;
+    return (pawnAttacks[BLACK][target] & pieces[WHITE_PAWN]) |
+           (pawnAttacks[WHITE][target] & pieces[BLACK_PAWN]) |
+           (knightAttacks[target] & (pieces[WHITE_KNIGHT] | pieces[BLACK_KNIGHT])) |
+           (kingAttacks[target] & (pieces[WHITE_KING] | pieces[BLACK_KING])) |
+           (bishopAttacks(target, occ) & diagonalSliders(board)) |
+           (rookAttacks(target, occ) & straightSliders(board));
+}
+
+// The least valuable attacker of side, as its piece code; EMPTY when side has none left.
+int leastValuableAttacker(const Board& board, Bitboard attackers, int side, int& square) {
+    for (int kind = PAWN; kind <= KING; ++kind) {
+        const int piece = pieceOf[side][kind];
+        const Bitboard candidates = attackers & board.pieceBitboard[piece];
+        if (candidates != 0) {
+            square = lowestSquare(candidates);
+            return piece;
+        }
+    }
+    return EMPTY;
+}
+
+}  // namespace
+
+Move* SimplePVSearch::pickBest(MoveIterator& iterator) {
+    MoveList& list = *iterator.list;
+    std::uint64_t best = list.cursor;
+    for (std::uint64_t i = list.cursor + 1; i < list.count; ++i) {
+        if (list.moves[i].score > list.moves[best].score) best = i;
+    }
+    const Move chosen = list.moves[best];
+    list.moves[best] = list.moves[list.cursor];
+    list.moves[list.cursor] = chosen;
+    return &list.moves[list.cursor++];
+}
+
+void SimplePVSearch::scoreMoves(const Board& board, MoveIterator& iterator) const {
+    MoveList& list = *iterator.list;
+    list.savedCursor = list.cursor;
+    const int phase = board.phase;
+    for (std::uint64_t i = list.cursor; i < list.count; ++i) {
+        Move& move = list.moves[i];
+        if (move.type == MOVE_NORMAL) {
+            const int piece = board.squares[move.from];
+            if (isEnPassantCapture(board, move)) {
+                move.type = MOVE_GOOD_CAPTURE;
+                move.score = 0;
+            } else if (!isCapture(board, move)) {
+                move.type = MOVE_QUIET;
+                move.score = evaluator.pieceSquareValue(phase, piece, move.to) -
+                             evaluator.pieceSquareValue(phase, piece, move.from) +
+                             historyTable[piece][move.to];
+            } else if (pieceKind[board.squares[move.to]] == KING) {
+                move.type = MOVE_GOOD_CAPTURE;
+                move.score = KING_CAPTURE_SCORE;
+            } else {
+                const int exchange = staticExchange(board, move);
+                move.type = exchange >= 0 ? MOVE_GOOD_CAPTURE : MOVE_BAD_CAPTURE;
+                move.score = exchange;
+            }
+        }
+        // Every move in the range gets its band, also one scored before: the losing captures
+        // kept back from the capture stage are scored again with the quiet moves.
+        move.score += moveTypeBonus[move.type];
+    }
+    list.cursor = list.savedCursor;
+}
+
+int SimplePVSearch::staticExchange(const Board& board, const Move& move) {
+    const int target = move.to;
+    const int victim = board.squares[target];
+    if (victim == EMPTY) return 0;
+    if (pieceKind[victim] == KING) return KING_CAPTURE_SCORE;
+
+    const Bitboard diagonal = diagonalSliders(board);
+    const Bitboard straight = straightSliders(board);
+    const Bitboard sliders = diagonal | straight;
+
+    int gain[MAX_EXCHANGE_LENGTH];
+    gain[0] = pieceValue[victim];
+    Bitboard occ = occupied(board);
+    Bitboard attackers = attackersOf(board, target, occ);
+    int capturer = board.squares[move.from];
+    int capturerSquare = move.from;
+    int side = pieceColor[capturer] ^ 1;
+    Bitboard seen = 0;
+    int j = 0;
+    for (;;) {
+        gain[j + 1] = pieceValue[capturer] - gain[j];
+        seen |= attackers;
+        attackers &= ~squareBit[capturerSquare];
+        occ &= ~squareBit[capturerSquare];
+        // A slider behind the piece that has just captured now sees the target too.
+        if ((sliders & ~seen) != 0) {
+            attackers |= (bishopAttacks(target, occ) & diagonal & ~seen) |
+                         (rookAttacks(target, occ) & straight & ~seen);
+        }
+        const int next = leastValuableAttacker(board, attackers, side, capturerSquare);
+        if (next == EMPTY) break;
+        ++j;
+        capturer = next;
+        side ^= 1;
+    }
+    // Each side may stop capturing when going on would lose more.
+    for (int k = j - 1; k >= 0; --k) gain[k] = -std::max(-gain[k], gain[k + 1]);
+    return gain[0];
+}
+
+void SimplePVSearch::updateKillers(const Board& board, const Move& move, int ply) {
+    if (!isQuietRefutation(board, move)) return;
+    Move* slots = killerMoves[ply];
+    if (sameMove(move, slots[0])) return;
+    slots[1] = slots[0];
+    slots[1].type = MOVE_KILLER2;
+    slots[0] = Move{move.from, move.to, move.promotion, move.score, MOVE_KILLER1};
+}
+
+void SimplePVSearch::updateHistory(const Board& board, const Move& move, int depth) {
+    if (!isQuietRefutation(board, move)) return;
+    std::int32_t& entry = historyTable[board.squares[move.from]][move.to];
+    // Entries only grow during a search; saturate rather than wrap in a very long one.
+    const std::int64_t grown =
+        static_cast<std::int64_t>(entry) + static_cast<std::int64_t>(depth) * depth;
+    entry = grown > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(grown);
+}
+
+// A killer is offered only as a quiet move that is playable here; a capture on its squares is
+// found by the capture stage.
+bool SimplePVSearch::killerPlayable(const Board& board, const Move& killer,
+                                    const Move& hashMove) const {
+    return killer.from != NO_SQUARE && !sameMove(killer, hashMove) && !isCapture(board, killer) &&
+           !isEnPassantCapture(board, killer) && board.isPseudoLegal(killer);
+}
+
+Move* SimplePVSearch::pickStaged(const Board& board, MoveIterator& iterator, Move& hashMove,
+                                 bool inCheck, int ply, bool quiescenceForm) {
+    MoveList& list = *iterator.list;
+    const int side = board.sideToMove;
+    for (;;) {
+        switch (list.stage) {
+            case STAGE_START:
+                list.stage = inCheck ? STAGE_GENERATE_EVASIONS : STAGE_GENERATE_CAPTURES;
+                if (hashMove.from != NO_SQUARE && board.isPseudoLegal(hashMove)) return &hashMove;
+                break;
+            case STAGE_GENERATE_EVASIONS:
+                board.generateEvasions(iterator, side);
+                scoreMoves(board, iterator);
+                list.stage = STAGE_EVASIONS;
+                break;
+            case STAGE_EVASIONS:
+                while (!exhausted(list)) {
+                    Move* move = pickBest(iterator);
+                    if (!sameMove(*move, hashMove)) return move;
+                }
+                list.stage = STAGE_DONE;
+                break;
+            case STAGE_GENERATE_CAPTURES:
+                board.generateCaptures(iterator, side);
+                scoreMoves(board, iterator);
+                list.stage = STAGE_CAPTURES;
+                break;
+            case STAGE_CAPTURES:
+                while (!exhausted(list)) {
+                    Move* move = pickBest(iterator);
+                    if (sameMove(*move, hashMove)) continue;
+                    if (move->type == MOVE_BAD_CAPTURE && !quiescenceForm) {
+                        // Losing captures wait behind the killers and the better quiet moves.
+                        --list.cursor;
+                        break;
+                    }
+                    return move;
+                }
+                list.stage = quiescenceForm ? STAGE_DONE : STAGE_FIRST_KILLER;
+                break;
+            case STAGE_FIRST_KILLER:
+                list.stage = STAGE_SECOND_KILLER;
+                if (killerPlayable(board, killerMoves[ply][0], hashMove)) {
+                    return &killerMoves[ply][0];
+                }
+                break;
+            case STAGE_SECOND_KILLER:
+                list.stage = STAGE_GENERATE_QUIETS;
+                if (killerPlayable(board, killerMoves[ply][1], hashMove)) {
+                    return &killerMoves[ply][1];
+                }
+                break;
+            case STAGE_GENERATE_QUIETS: {
+                const Bitboard empty = ~occupied(board);
+                board.generatePawnPushes(iterator, side, empty);
+                board.generateKnightMoves(iterator, side, empty);
+                board.generateBishopMoves(iterator, side, empty);
+                board.generateRookMoves(iterator, side, empty);
+                board.generateQueenMoves(iterator, side, empty);
+                board.generateKingMoves(iterator, side, empty);
+                board.generateCastling(iterator, side);
+                scoreMoves(board, iterator);
+                list.stage = STAGE_QUIETS;
+                break;
+            }
+            case STAGE_QUIETS:
+                while (!exhausted(list)) {
+                    Move* move = pickBest(iterator);
+                    if (!sameMove(*move, hashMove) && !sameMove(*move, killerMoves[ply][0]) &&
+                        !sameMove(*move, killerMoves[ply][1])) {
+                        return move;
+                    }
+                }
+                list.stage = STAGE_DONE;
+                break;
+            default:
+                return &noMove;
+        }
+    }
+}
+
+Move* SimplePVSearch::nextMove(const Board& board, MoveIterator& iterator, Move& hashMove,
+                               bool inCheck, int ply) {
+    return pickStaged(board, iterator, hashMove, inCheck, ply, false);
+}
+
+Move* SimplePVSearch::nextQuiescenceMove(const Board& board, MoveIterator& iterator, Move& hashMove,
+                                         bool inCheck) {
+    return pickStaged(board, iterator, hashMove, inCheck, 0, true);
+}
+
+namespace {
+
+// One pass of the stable bubble sort: a swap only when the later entry is strictly greater.
+// Counts, when given, move with their moves.
+template <typename KeyOf>
+bool bubblePass(MoveList& list, std::uint64_t* counts, KeyOf key) {
+    bool swapped = false;
+    for (std::uint64_t i = 0; i + 1 < list.count; ++i) {
+        if (key(i + 1) > key(i)) {
+            std::swap(list.moves[i], list.moves[i + 1]);
+            if (counts != nullptr) std::swap(counts[i], counts[i + 1]);
+            swapped = true;
+        }
+    }
+    return swapped;
+}
+
+template <typename KeyOf>
+void stableSortDescending(MoveList& list, std::uint64_t* counts, KeyOf key) {
+    for (std::uint64_t pass = 0; pass < list.count && bubblePass(list, counts, key); ++pass) {
+    }
+}
+
+}  // namespace
+
+void SimplePVSearch::sortByScore(MoveIterator& iterator) {
+    MoveList& list = *iterator.list;
+    stableSortDescending(list, nullptr, [&list](std::uint64_t i) { return list.moves[i].score; });
+}
+
+void SimplePVSearch::sortByCounts(MoveIterator& iterator, std::uint64_t* counts) {
+    MoveList& list = *iterator.list;
+    stableSortDescending(list, counts, [counts](std::uint64_t i) { return counts[i]; });
+    stableSortDescending(list, counts, [&list](std::uint64_t i) { return list.moves[i].score; });
+}

@@ -1,0 +1,45 @@
+#include "search/simple_pv_search.h"
+
+#include <ctime>
+
+SimplePVSearch::SimplePVSearch() {
+    for (auto& slots : killerMoves) slots[0] = slots[1] = NO_MOVE;
+    for (std::uint64_t& count : rootNodeCounts) count = 0;
+    for (auto& row : historyTable) {
+        for (std::int32_t& entry : row) entry = 0;
+    }
+}
+
+void SimplePVSearch::attach(TranspositionTable* hashTable, const std::atomic<bool>* stopFlag) {
+    table = hashTable;
+    stopRequested = stopFlag;
+}
+
+// The process clock that clock() reads, but in 64 bits: a 32-bit clock_t wraps after about 36
+// minutes of processor time, which a long match reaches.
+std::int64_t SimplePVSearch::cpuTimeMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+long SimplePVSearch::cpuTimeMs() {
+    return static_cast<long>(cpuTimeMicros() / 1000);
+}
+
+bool SimplePVSearch::clockExpired() const {
+    constexpr std::uint64_t CLOCK_POLL_MASK = 4095;  // read the clock once per 4096 nodes
+    return !depthLimited && !infinite && (nodes & CLOCK_POLL_MASK) == 0 &&
+           cpuTimeMicros() >= deadline;
+}
+
+bool SimplePVSearch::mustStop() const {
+    return clockExpired() || stopFlagSet();
+}
+
+void SimplePVSearch::updatePv(PvLine& parentLine, const Move& move, const PvLine& childLine) {
+    parentLine.moves[0] = move;
+    const int copied = childLine.length < MAX_PLY ? childLine.length : MAX_PLY;
+    for (int i = 0; i < copied; ++i) parentLine.moves[i + 1] = childLine.moves[i];
+    parentLine.length = copied + 1;
+}

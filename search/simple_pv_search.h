@@ -1,0 +1,145 @@
+// The search object: iterative deepening over a principal-variation alpha-beta search with a
+// zero-window search for the other nodes, a quiescence search at the leaves, a staged move picker
+// and a transposition table. One object serves one search at a time on one thread; the front end
+// writes its limits and attaches the table and the stop flag before each search.
+//
+// Scores are centipawns from the side to move's view within -MATE_VALUE ... MATE_VALUE; a side
+// checkmated at ply p scores p - MATE_VALUE. Plies run from 0 at the root to MAX_PLY; nothing is
+// searched beyond ply 98.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/board.h"
+#include "core/types.h"
+#include "eval/evaluator.h"
+#include "search/transposition_table.h"
+
+constexpr int MATE_VALUE = 20000;
+constexpr int MATE_THRESHOLD = 19899;  // scores beyond +-MATE_THRESHOLD are mate scores
+constexpr int MAX_PLY = 100;
+constexpr int PLY_SLOTS = MAX_PLY + 1;
+constexpr int MAX_SEARCH_PLY = 98;  // a node beyond this ply returns its static evaluation
+
+// What a parent tells a child.
+struct NodeInfo {
+    bool inCheck;   // the side to move at the child stands in check
+    Move lastMove;  // the move that led to the child; NO_MOVE after a null move
+};
+
+struct PvLine {
+    std::int32_t length;
+    Move moves[PLY_SLOTS];
+
+    void clear() {
+        length = 0;
+        for (Move& m : moves) m = NO_MOVE;
+    }
+};
+
+class SimplePVSearch {
+  public:
+    SimplePVSearch();
+    SimplePVSearch(const SimplePVSearch&) = delete;
+    SimplePVSearch& operator=(const SimplePVSearch&) = delete;
+    virtual ~SimplePVSearch() = default;
+
+    // One complete search on a copy of board: info lines, then one bestmove line (when
+    // outputEnabled). Needs attach() first.
+    virtual void search(const Board& board);
+    // Leaves of the legal move tree to depth, through the move picker; prints its node count and
+    // time at ply 1 when outputEnabled. Negative depths count as 0. Needs no table.
+    virtual std::int64_t perft(Board& board, int depth, int ply);
+    virtual int getScore() { return lastScore; }
+
+    // The table the search probes and stores, and the flag that asks it to stop (read relaxed;
+    // may be null when nobody will ask).
+    void attach(TranspositionTable* table, const std::atomic<bool>* stopRequested);
+
+    // Processor time of the whole program, in milliseconds and in microseconds.
+    static long cpuTimeMs();
+    static std::int64_t cpuTimeMicros();
+    bool mustStop() const;
+    static void updatePv(PvLine& parentLine, const Move& move, const PvLine& childLine);
+
+    // Move ordering.
+    Move* nextMove(const Board& board, MoveIterator& iterator, Move& hashMove, bool inCheck,
+                   int ply);
+    Move* nextQuiescenceMove(const Board& board, MoveIterator& iterator, Move& hashMove,
+                             bool inCheck);
+    static Move* pickBest(MoveIterator& iterator);
+    void scoreMoves(const Board& board, MoveIterator& iterator) const;
+    static int staticExchange(const Board& board, const Move& move);
+    void updateKillers(const Board& board, const Move& move, int ply);
+    void updateHistory(const Board& board, const Move& move, int depth);
+    static void sortByScore(MoveIterator& iterator);
+    static void sortByCounts(MoveIterator& iterator, std::uint64_t* counts);
+
+    // The searches.
+    int iterativeDeepening(Board& board);
+    int searchRoot(Board& board, int& alpha, int& beta, int depth);
+    void printSearchInfo(const PvLine& line, int score, long timeMs, int hashFull, int depth,
+                         int selDepthReached, int lower, int upper) const;
+    int pvSearch(Board& board, const NodeInfo& node, int alpha, int beta, int depth, int ply,
+                 PvLine& pv);
+    int zwSearch(Board& board, const NodeInfo& node, int beta, int depth, int ply, PvLine& pv,
+                 bool allowNull);
+    int quiescence(Board& board, const NodeInfo& node, int alpha, int beta, int qdepth, int ply,
+                   PvLine& pv, bool pvFlag);
+
+    // Search limits, written by the front end between searches.
+    int maxDepth = 80;
+    long timeBudgetMs = 0;
+    bool depthLimited = false;
+    bool infinite = false;
+    bool outputEnabled = true;
+    // When set, a search whose depth loop ends by itself waits for the stop flag before its final
+    // report, so that "go infinite" and "go ponder" answer only after "stop" or "ponderhit".
+    bool holdFinalReport = false;
+
+    int lastScore = 0;
+    long startTimeMs = 0;
+    long searchTimeMs = 0;
+    std::uint64_t nodes = 0;
+    std::int64_t deadline = 0;  // processor-clock microseconds at which a timed search stops
+    MoveIterator rootMoves;
+    Move killerMoves[PLY_SLOTS][2];
+    std::uint64_t rootNodeCounts[MAX_MOVES];
+    std::int32_t historyTable[PIECE_CODES][SQUARE_COUNT];
+    Evaluator evaluator;
+    Move noMove = NO_MOVE;
+    NodeInfo rootNode{false, NO_MOVE};
+    int selDepth = 0;
+    int aspirationDelta = 0;
+
+  private:
+    bool stopFlagSet() const {
+        return stopRequested != nullptr && stopRequested->load(std::memory_order_relaxed);
+    }
+    bool clockExpired() const;
+    Move* pickStaged(const Board& board, MoveIterator& iterator, Move& hashMove, bool inCheck,
+                     int ply, bool quiescenceForm);
+    bool killerPlayable(const Board& board, const Move& killer, const Move& hashMove) const;
+    void waitForStopRequest() const;
+    void resetPerSearchState();
+    void generateRootMoves(Board& board);
+    void orderRootMoves(Board& board);
+    int searchRootMove(Board& board, const Move& move, int alpha, int beta, int depth,
+                       bool fullWindow, bool reduceOk, PvLine& line);
+
+    // The last iteration that ran to its end: its line holds the move the search plays.
+    struct CompletedIteration {
+        PvLine line;
+        int depth;
+        int selDepth;
+        int alpha;
+        int beta;
+    };
+
+    PvLine rootLine;  // the line of the running iteration
+    CompletedIteration completed;
+
+    TranspositionTable* table = nullptr;
+    const std::atomic<bool>* stopRequested = nullptr;
+};

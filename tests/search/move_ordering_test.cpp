@@ -1,0 +1,225 @@
+// The static exchange evaluation, the staged picker's order and the tables and sorts that feed it.
+#include <algorithm>
+#include <climits>
+#include <set>
+#include <utility>
+
+#include "search_test_support.h"
+
+namespace {
+
+TEST(StaticExchange, BalancesTheWholeRecaptureSequence) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        int expected;
+    };
+    const Case cases[] = {
+        // Rook takes a pawn that the bishop defends.
+        {"4k3/8/2b5/3p4/8/8/8/3RK3 w - - 0 1", "d1d5", 100 - 640},
+        // Pawn takes a knight that a pawn defends.
+        {"4k3/8/4p3/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 415 - 100},
+        // An undefended piece is simply won.
+        {"4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1", "d1d5", 415},
+        // The rook behind the capturing rook recaptures through it: a pawn up.
+        {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 100},
+        // The queen behind the bishop recaptures on the diagonal.
+        {"4k3/8/5p2/4p3/3B4/2Q5/8/4K3 w - - 0 1", "d4e5", 100 - 420 + 100},
+        // Both sides double their rooks; black has the last word.
+        {"3rk3/3r4/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 100 - 640},
+        // The king takes part like any piece, so a defended pawn costs it.
+        {"4k3/8/4p3/3p4/4K3/8/8/8 w - - 0 1", "e4d5", 100 - 20000},
+        // A black capture is weighed from black's side.
+        {"4k3/8/8/3r4/2P5/1P6/8/4K3 b - - 0 1", "d5c4", 100 - 640},
+        // Nothing to take, and a king to take.
+        {"4k3/8/8/8/8/8/8/3RK3 w - - 0 1", "d1d5", 0},
+        {"3k4/8/8/8/8/8/8/3RK3 w - - 0 1", "d1d8", 12800},
+    };
+    for (const Case& c : cases) {
+        const Board board = boardFromFen(c.fen);
+        EXPECT_EQ(SimplePVSearch::staticExchange(board, moveOf(c.move)), c.expected)
+            << c.fen << " " << c.move;
+    }
+}
+
+// White to move with one winning capture (Qxh7), one even one (Nxb5), two losing ones (Rxd5,
+// Qxe6) and quiet moves.
+constexpr const char* ORDERING_FEN = "4k3/5p1r/2b1p3/1n1p4/8/N6Q/8/3RK3 w - - 0 1";
+constexpr int PLY = 3;
+
+class PickerOrder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        search = std::make_unique<SimplePVSearch>();
+        board = boardFromFen(ORDERING_FEN);
+    }
+
+    // Every move the picker hands out, in order.
+    std::vector<Move> pickAll(Move hashMove, bool inCheck = false) {
+        MoveIterator iterator;
+        std::vector<Move> picked;
+        for (Move* m = search->nextMove(board, iterator, hashMove, inCheck, PLY);
+             m != &search->noMove; m = search->nextMove(board, iterator, hashMove, inCheck, PLY)) {
+            picked.push_back(*m);
+        }
+        return picked;
+    }
+
+    std::set<std::pair<int, int>> allPseudoLegal() const {
+        MoveIterator iterator;
+        board.generateAllMoves(iterator, board.sideToMove);
+        std::set<std::pair<int, int>> moves;
+        for (std::uint64_t i = 0; i < iterator.list->count; ++i) {
+            const Move& m = iterator.list->moves[i];
+            moves.insert({m.from, m.to});
+        }
+        return moves;
+    }
+
+    static std::size_t indexOf(const std::vector<Move>& moves, const char* text) {
+        const Move wanted = moveOf(text);
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            if (sameMove(moves[i], wanted)) return i;
+        }
+        return moves.size();
+    }
+
+    std::unique_ptr<SimplePVSearch> search;
+    Board board;
+};
+
+TEST_F(PickerOrder, HashThenCapturesByExchangeThenKillersThenQuietsThenLosingCaptures) {
+    search->killerMoves[PLY][0] = moveOf("e1f2", MOVE_KILLER1);
+    search->killerMoves[PLY][1] = moveOf("a1a2", MOVE_KILLER2);  // nothing on a1: never offered
+    const std::vector<Move> picked = pickAll(moveOf("h3h6", MOVE_HASH));
+
+    ASSERT_GE(picked.size(), 6u);
+    EXPECT_TRUE(sameMove(picked[0], moveOf("h3h6")));
+    EXPECT_TRUE(sameMove(picked[1], moveOf("h3h7")));  // wins the rook
+    EXPECT_EQ(picked[1].score, 6000 + 640);
+    EXPECT_TRUE(sameMove(picked[2], moveOf("a3b5")));  // knight for knight
+    EXPECT_EQ(picked[2].score, 6000);
+    EXPECT_TRUE(sameMove(picked[3], moveOf("e1f2")));
+    EXPECT_EQ(picked[3].type, MOVE_KILLER1);
+
+    // The losing captures close the list, and they carry the losing band twice.
+    const std::size_t n = picked.size();
+    EXPECT_TRUE(sameMove(picked[n - 2], moveOf("d1d5")));
+    EXPECT_EQ(picked[n - 2].score, 100 - 640 - 2 * 900);
+    EXPECT_TRUE(sameMove(picked[n - 1], moveOf("h3e6")));
+    EXPECT_EQ(picked[n - 1].score, 100 - 1280 - 2 * 900);
+
+    // The quiet moves between them come best first.
+    for (std::size_t i = 4; i < n - 2; ++i) {
+        EXPECT_EQ(picked[i].type, MOVE_QUIET) << moveToText(picked[i]);
+        if (i > 4) {
+            EXPECT_GE(picked[i - 1].score, picked[i].score) << moveToText(picked[i]);
+        }
+    }
+
+    // Every pseudo-legal move exactly once, the hash move and the killer included.
+    std::set<std::pair<int, int>> seen;
+    for (const Move& m : picked) EXPECT_TRUE(seen.insert({m.from, m.to}).second) << moveToText(m);
+    EXPECT_EQ(seen, allPseudoLegal());
+}
+
+TEST_F(PickerOrder, HashMoveIsNeverHandedOutTwice) {
+    for (const char* hash : {"d1d5", "a3b5", "e1d2"}) {
+        const std::vector<Move> picked = pickAll(moveOf(hash, MOVE_HASH));
+        ASSERT_FALSE(picked.empty());
+        EXPECT_TRUE(sameMove(picked[0], moveOf(hash)));
+        EXPECT_EQ(std::count_if(picked.begin(), picked.end(),
+                                [&](const Move& m) { return sameMove(m, moveOf(hash)); }),
+                  1)
+            << hash;
+        EXPECT_EQ(picked.size(), allPseudoLegal().size()) << hash;
+    }
+}
+
+TEST_F(PickerOrder, UnplayableHashMoveAndKillersAreSkipped) {
+    search->killerMoves[PLY][0] = moveOf("c6d7", MOVE_KILLER1);  // a black piece
+    search->killerMoves[PLY][1] = moveOf("h3h7", MOVE_KILLER2);  // a capture here
+    const std::vector<Move> picked = pickAll(moveOf("a7a5", MOVE_HASH));
+    ASSERT_FALSE(picked.empty());
+    EXPECT_TRUE(sameMove(picked[0], moveOf("h3h7")));
+    EXPECT_EQ(picked[0].type, MOVE_GOOD_CAPTURE);
+    EXPECT_EQ(indexOf(picked, "a7a5"), picked.size());
+    EXPECT_EQ(indexOf(picked, "c6d7"), picked.size());
+    EXPECT_EQ(picked.size(), allPseudoLegal().size());
+}
+
+TEST_F(PickerOrder, InCheckOnlyEvasionsBestFirstAndNoKillers) {
+    // The bishop on b4 checks; the knight can block on c3 or d2.
+    board = boardFromFen("4k3/8/8/8/1b6/8/8/RN2K2R w KQ - 0 1");
+    search->killerMoves[PLY][0] = moveOf("a1a8", MOVE_KILLER1);
+    const std::vector<Move> picked = pickAll(NO_MOVE, true);
+    EXPECT_EQ(indexOf(picked, "a1a8"), picked.size());
+    EXPECT_EQ(indexOf(picked, "e1g1"), picked.size());  // no castling out of check
+    EXPECT_LT(indexOf(picked, "b1c3"), picked.size());
+    EXPECT_LT(indexOf(picked, "b1d2"), picked.size());
+    EXPECT_EQ(indexOf(picked, "b1a3"), picked.size());  // does nothing against the check
+    for (std::size_t i = 1; i < picked.size(); ++i) {
+        EXPECT_GE(picked[i - 1].score, picked[i].score) << moveToText(picked[i]);
+    }
+}
+
+TEST(PickBest, TakesTheFirstOfEqualBestScores) {
+    MoveIterator iterator;
+    MoveList& list = *iterator.list;
+    const int scores[] = {5, 7, 7, 3, 7};
+    for (int i = 0; i < 5; ++i) list.moves[list.count++] = Move{i, i + 8, EMPTY, scores[i], 0};
+    std::vector<int> order;
+    for (int i = 0; i < 5; ++i) order.push_back(SimplePVSearch::pickBest(iterator)->from);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 0, 3}));
+}
+
+TEST(RootSorts, ScoreFirstThenNodeCountThenPreviousOrder) {
+    MoveIterator iterator;
+    MoveList& list = *iterator.list;
+    const int scores[] = {10, 30, 10, 30, 10};
+    std::uint64_t counts[MAX_MOVES] = {5, 1, 9, 4, 5};
+    for (int i = 0; i < 5; ++i) list.moves[list.count++] = Move{i, i + 8, EMPTY, scores[i], 0};
+    SimplePVSearch::sortByCounts(iterator, counts);
+    std::vector<std::pair<int, std::uint64_t>> order;
+    for (int i = 0; i < 5; ++i) order.push_back({list.moves[i].from, counts[i]});
+    EXPECT_EQ(order,
+              (std::vector<std::pair<int, std::uint64_t>>{{3, 4}, {1, 1}, {2, 9}, {0, 5}, {4, 5}}));
+
+    SimplePVSearch::sortByScore(iterator);  // already by score: equal scores keep their places
+    std::vector<int> after;
+    for (int i = 0; i < 5; ++i) after.push_back(list.moves[i].from);
+    EXPECT_EQ(after, (std::vector<int>{3, 1, 2, 0, 4}));
+}
+
+TEST(Killers, OnlyQuietMovesEnterAndTheOldFirstSlides) {
+    auto search = std::make_unique<SimplePVSearch>();
+    const Board board = boardFromFen("4k3/1P6/8/3p4/8/8/8/3RK3 w - - 0 1");
+    search->updateKillers(board, moveOf("d1d3"), 2);
+    search->updateKillers(board, moveOf("d1d3"), 2);  // the same move again changes nothing
+    search->updateKillers(board, moveOf("e1e2"), 2);
+    EXPECT_TRUE(sameMove(search->killerMoves[2][0], moveOf("e1e2")));
+    EXPECT_EQ(search->killerMoves[2][0].type, MOVE_KILLER1);
+    EXPECT_TRUE(sameMove(search->killerMoves[2][1], moveOf("d1d3")));
+    EXPECT_EQ(search->killerMoves[2][1].type, MOVE_KILLER2);
+
+    Move promotion = moveOf("b7b8");
+    promotion.promotion = WHITE_QUEEN;
+    for (const Move& ignored : {moveOf("d1d5"), promotion, NO_MOVE}) {
+        search->updateKillers(board, ignored, 2);
+        EXPECT_TRUE(sameMove(search->killerMoves[2][0], moveOf("e1e2"))) << moveToText(ignored);
+    }
+}
+
+TEST(History, GrowsByDepthSquaredAndSaturates) {
+    auto search = std::make_unique<SimplePVSearch>();
+    const Board board = boardFromFen("4k3/8/8/3p4/8/8/8/3RK3 w - - 0 1");
+    search->updateHistory(board, moveOf("d1d3"), 6);
+    EXPECT_EQ(search->historyTable[WHITE_ROOK][D3], 36);
+    search->updateHistory(board, moveOf("d1d5"), 6);  // a capture teaches nothing
+    EXPECT_EQ(search->historyTable[WHITE_ROOK][D5], 0);
+    search->historyTable[WHITE_ROOK][D3] = INT32_MAX - 10;
+    search->updateHistory(board, moveOf("d1d3"), 80);
+    EXPECT_EQ(search->historyTable[WHITE_ROOK][D3], INT32_MAX);
+}
+
+}  // namespace

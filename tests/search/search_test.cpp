@@ -1,0 +1,351 @@
+// Whole searches: mates at their distance, positions without moves, draws, the final report, stop
+// handling and reproducibility; and the draw and ply-limit exits of the three node searches.
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+#include "search_test_support.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int DETERMINISM_DEPTH = 7;
+#else
+constexpr int DETERMINISM_DEPTH = 10;
+#endif
+
+// The signature of one fixed search: start position, depth 8, fresh 16 MB table. Every build,
+// 32-bit included, must count the same nodes; a change of search behaviour changes it.
+constexpr int SIGNATURE_DEPTH = 8;
+constexpr std::uint64_t SIGNATURE_NODES = 44422;
+
+std::string bestMoveLine(const std::string& output) {
+    const std::vector<std::string> lines = linesOf(output);
+    return lines.empty() ? "" : lines.back();
+}
+
+// The score texts of the reports ("mate 2", "cp 15 lowerbound", ...), in order.
+std::vector<std::string> scoreTexts(const std::string& output) {
+    std::vector<std::string> texts;
+    for (const std::string& line : linesOf(output)) {
+        const std::size_t start = line.find(" score ");
+        const std::size_t end = line.find(" time ");
+        if (start != std::string::npos && end > start) {
+            texts.push_back(line.substr(start + 7, end - start - 7));
+        }
+    }
+    return texts;
+}
+
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+std::string moveInBestMoveLine(const std::string& line) {
+    const std::vector<std::string> words = wordsOf(line);
+    return words.size() >= 2 && words[0] == "bestmove" ? words[1] : "";
+}
+
+bool isCount(const std::string& word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+}
+
+// Whether line has the words of shape, where "#" stands for any count.
+bool hasShape(const std::string& line, const std::vector<std::string>& shape) {
+    const std::vector<std::string> words = wordsOf(line);
+    if (words.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == "#" ? !isCount(words[i]) : words[i] != shape[i]) return false;
+    }
+    return true;
+}
+
+using SearchResults = SearchFixture;
+
+TEST_F(SearchResults, MatesAreReportedAtTheirDistanceFromBothSides) {
+    struct Case {
+        const char* fen;
+        int depth;
+        int mateIn;
+    };
+    const Case cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 4, 1},  // back-rank mate
+        {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 6, 2},        // two rooks, king on the edge
+        {"8/7k/8/8/8/8/R7/1R4K1 w - - 0 1", 9, 3},        // two rooks, one rank to go
+    };
+    for (const Case& c : cases) {
+        restart();
+        const std::string output = searchToDepth(c.fen, c.depth);
+        const std::string mate = "mate " + std::to_string(c.mateIn);
+        const std::vector<std::string> scores = scoreTexts(output);
+        ASSERT_FALSE(scores.empty()) << c.fen;
+        EXPECT_EQ(scores.back(), mate) << c.fen;
+        // Once found, the mate keeps its distance in every later exact report.
+        bool found = false;
+        for (const std::string& score : scores) {
+            if (score.find("bound") != std::string::npos) continue;
+            if (found) {
+                EXPECT_EQ(score, mate) << c.fen;
+            }
+            found = found || score == mate;
+        }
+
+        // The reply position: the side to move is mated one move sooner, or already.
+        Board board = boardFromFen(c.fen);
+        const std::string move = moveInBestMoveLine(bestMoveLine(output));
+        ASSERT_EQ(board.playLegalMoves(move), 1) << c.fen << " " << move;
+        restart();
+        const std::string reply = searchToDepth(board, c.depth);
+        if (c.mateIn == 1) {
+            EXPECT_EQ(bestMoveLine(reply), "bestmove (none)") << c.fen << " " << move;
+        } else {
+            ASSERT_FALSE(scoreTexts(reply).empty());
+            EXPECT_EQ(scoreTexts(reply).back(), "mate -" + std::to_string(c.mateIn - 1))
+                << c.fen << " " << move;
+        }
+    }
+}
+
+TEST_F(SearchResults, NoLegalRootMoveAnswersNone) {
+    for (const char* fen : {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1",     // checkmate
+                            "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {  // stalemate
+        restart();
+        const std::string output = searchToDepth(fen, 5);
+        EXPECT_EQ(output, "bestmove (none)\n") << fen;
+        EXPECT_EQ(search->getScore(), 0) << fen;
+    }
+}
+
+TEST_F(SearchResults, DrawnPositionsScoreZero) {
+    struct Case {
+        const char* fen;
+        const char* score;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/3n4/8/8/2B5/4K3 w - - 0 1", "cp 0"},  // bishop against knight
+        // The fifty-move rule wins over the mate that the last move would give.
+        {"6k1/5ppp/8/8/8/8/8/3R2K1 w - - 99 80", "cp 0"},
+        {"6k1/5ppp/8/8/8/8/8/3R2K1 w - - 98 80", "mate 1"},
+    };
+    for (const Case& c : cases) {
+        restart();
+        const std::vector<std::string> scores = scoreTexts(searchToDepth(c.fen, 5));
+        ASSERT_FALSE(scores.empty()) << c.fen;
+        EXPECT_EQ(scores.back(), c.score) << c.fen;
+    }
+}
+
+TEST_F(SearchResults, FinalReportHasThreeLinesThenTheMoveWithItsReply) {
+    const std::vector<std::string> lines = linesOf(searchToDepth(START_FEN, 4));
+    ASSERT_GE(lines.size(), 4u);
+    const std::size_t n = lines.size();
+    EXPECT_TRUE(hasShape(lines[n - 4], {"info", "depth", "4", "seldepth", "#"})) << lines[n - 4];
+    const std::vector<std::string> words = wordsOf(lines[n - 3]);
+    ASSERT_GE(words.size(), 15u) << lines[n - 3];
+    EXPECT_TRUE(hasShape(lines[n - 3].substr(0, lines[n - 3].find(" pv ") + 3),
+                         {"info", "depth", "4", "score", "cp", words[5], "time", "#", "nodes", "#",
+                          "nps", "#", "pv"}))
+        << lines[n - 3];
+    EXPECT_TRUE(
+        hasShape(lines[n - 2], {"info", "nodes", "#", "time", "#", "nps", "#", "hashfull", "#"}))
+        << lines[n - 2];
+    // The move played is the first of the reported line, the ponder move its second.
+    EXPECT_EQ(lines[n - 1], "bestmove " + words[13] + " ponder " + words[14]);
+}
+
+TEST_F(SearchResults, EveryReportedLineIsPlayable) {
+    for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                            "2r3k1/pp3ppp/2n1p3/3p4/3P4/2P1PN2/P4PPP/2R3K1 w - - 0 20",
+                            "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
+        restart();
+        const std::string output = searchToDepth(fen, DETERMINISM_DEPTH - 1);
+        for (const std::string& line : linesOf(output)) {
+            const std::size_t pv = line.find(" pv ");
+            if (pv == std::string::npos) continue;
+            const std::string moves = line.substr(pv + 4);
+            Board board = boardFromFen(fen);
+            EXPECT_EQ(board.playLegalMoves(moves), static_cast<int>(wordsOf(moves).size()))
+                << fen << ": " << line;
+        }
+    }
+}
+
+TEST_F(SearchResults, StopBeforeTheSearchStillAnswersWithTheFirstIteration) {
+    stop = true;
+    const std::vector<std::string> lines = linesOf(searchToDepth(START_FEN, 6));
+    ASSERT_GE(lines.size(), 4u);
+    const std::size_t n = lines.size();
+    // The interrupted second iteration is not reported as the result.
+    EXPECT_EQ(lines[n - 3].rfind("info depth 1 score ", 0), 0u) << lines[n - 3];
+    EXPECT_EQ(lines[n - 1], "bestmove a2a3");
+}
+
+TEST_F(SearchResults, HeldSearchAnswersOnlyAfterTheStopRequest) {
+    search->holdFinalReport = true;
+    std::atomic<bool> finished{false};
+    testing::internal::CaptureStdout();
+    std::thread worker([&] {
+        search->depthLimited = true;
+        search->maxDepth = 2;
+        search->search(Board());
+        finished = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const bool finishedBeforeStop = finished;
+    stop = true;
+    worker.join();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(finishedBeforeStop);
+    EXPECT_EQ(moveInBestMoveLine(bestMoveLine(output)).size(), 4u) << output;
+}
+
+TEST_F(SearchResults, RepeatedSearchFromAFreshTableIsIdentical) {
+    const std::string first = bestMoveLine(searchToDepth(START_FEN, DETERMINISM_DEPTH));
+    const std::uint64_t firstNodes = search->nodes;
+    restart();
+    const std::string second = bestMoveLine(searchToDepth(START_FEN, DETERMINISM_DEPTH));
+    EXPECT_EQ(search->nodes, firstNodes);
+    EXPECT_EQ(second, first);
+}
+
+TEST_F(SearchResults, FixedSearchCountsTheSameNodesInEveryBuild) {
+    search->outputEnabled = false;
+    searchToDepth(START_FEN, SIGNATURE_DEPTH);
+    EXPECT_EQ(search->nodes, SIGNATURE_NODES);
+}
+
+TEST_F(SearchResults, TimedSearchEndsByItsOwnRulesWellBeforeTheBudget) {
+    struct Case {
+        const char* fen;
+        const char* finalDepth;
+    };
+    const Case cases[] = {
+        // A single legal move (b2xa3) is played after the sixth iteration.
+        {"7k/8/8/8/8/pp4q1/1P6/7K w - - 0 1", "info depth 6 "},
+        // A dead draw keeps its score: nine equal iterations are enough.
+        {"4k3/8/8/3n4/8/8/2B5/4K3 w - - 0 1", "info depth 9 "},
+    };
+    for (const Case& c : cases) {
+        restart();
+        search->depthLimited = false;
+        search->timeBudgetMs = 3600 * 1000;
+        const std::vector<std::string> lines = linesOf(searchToDepth(c.fen, 80));
+        ASSERT_GE(lines.size(), 4u) << c.fen;
+        EXPECT_EQ(lines[lines.size() - 3].rfind(c.finalDepth, 0), 0u)
+            << c.fen << ": " << lines[lines.size() - 3];
+    }
+}
+
+TEST_F(SearchResults, SpentBudgetStillAnswersWithALegalMove) {
+    search->depthLimited = false;
+    search->timeBudgetMs = 0;
+    Board board;
+    const std::string move = moveInBestMoveLine(bestMoveLine(searchToDepth(board, 80)));
+    EXPECT_EQ(board.playLegalMoves(move), 1) << move;
+}
+
+TEST_F(SearchResults, DepthBeyondThePlyCapacityIsBounded) {
+    // Mate in one: every iteration is cheap, so all of them run; the depth loop must stop at
+    // the ply capacity instead of overrunning its per-iteration arrays.
+    const std::vector<std::string> lines =
+        linesOf(searchToDepth("7k/8/6K1/8/8/8/8/1R6 w - - 0 1", 5000));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[lines.size() - 3].rfind("info depth 100 score mate 1 ", 0), 0u);
+    EXPECT_EQ(lines.back(), "bestmove b1b8");
+}
+
+using NodeSearches = SearchFixture;
+
+TEST_F(NodeSearches, DrawsEndEveryNodeBeforeAnyMove) {
+    Board repeated;
+    repeated.setMovesFromStart("g1f3 g8f6 f3g1 f6g8");
+    const Board draws[] = {repeated, boardFromFen("4k3/8/8/3n4/8/8/2B5/4K3 w - - 0 1"),
+                           boardFromFen("7k/8/8/8/8/8/8/Q6K w - - 100 80")};
+    for (const Board& draw : draws) {
+        Board board = draw;
+        PvLine line;
+        line.clear();
+        const NodeInfo node{false, moveOf("e2e4")};
+        search->nodes = 0;
+        EXPECT_EQ(search->pvSearch(board, node, -500, 500, 6, 2, line), 0);
+        EXPECT_EQ(search->zwSearch(board, node, 300, 6, 2, line, true), 0);
+        EXPECT_EQ(search->quiescence(board, node, -500, 500, 0, 2, line, false), 0);
+        EXPECT_EQ(search->nodes, 3u);  // each counted itself and searched nothing
+    }
+}
+
+TEST_F(NodeSearches, PlyLimitReturnsTheStaticEvaluation) {
+    Board board =
+        boardFromFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    PvLine line;
+    line.clear();
+    const NodeInfo node{false, moveOf("g1f3")};
+    const int ply = MAX_SEARCH_PLY + 1;
+    EXPECT_EQ(search->pvSearch(board, node, -300, 300, 5, ply, line),
+              search->evaluator.evaluate(board, -300, 300));
+    EXPECT_EQ(search->zwSearch(board, node, 40, 5, ply, line, true),
+              search->evaluator.evaluate(board, 39, 40));
+    EXPECT_EQ(search->quiescence(board, node, -300, 300, 0, ply, line, true),
+              search->evaluator.evaluate(board, -300, 300));
+}
+
+TEST_F(NodeSearches, NullMoveBoundCutsOnlyWhereTheNullMoveIsAllowed) {
+    Board board =
+        boardFromFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    Move none = NO_MOVE;
+    table->store(board.getKey(), 700, 10, 1, BOUND_LOWER | FROM_NULL_MOVE, none);
+    PvLine line;
+    line.clear();
+    const NodeInfo node{false, moveOf("g8f6")};
+    search->nodes = 0;
+    EXPECT_EQ(search->zwSearch(board, node, 100, 4, 1, line, true), 700);
+    EXPECT_EQ(search->nodes, 1u);
+    EXPECT_LT(search->zwSearch(board, node, 100, 4, 1, line, false), 700);
+    EXPECT_GT(search->nodes, 2u);
+}
+
+TEST_F(NodeSearches, MateFromTheTableKeepsItsDistanceToTheMate) {
+    // White mates in two moves. A bound found at ply 2 and read back at ply 4 describes the same
+    // mate, two plies further from the root.
+    Board board = boardFromFen("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");
+    PvLine line;
+    line.clear();
+    const NodeInfo node{false, moveOf("h7h8")};
+    const int beta = 19901;  // above every pruning bound: only real moves can fail high
+    const int found = search->zwSearch(board, node, beta, 5, 2, line, true);
+    ASSERT_GE(found, beta);
+    search->nodes = 0;
+    EXPECT_EQ(search->zwSearch(board, node, beta, 5, 4, line, true), found - 2);
+    EXPECT_EQ(search->nodes, 1u);  // answered by the table
+}
+
+TEST(StopPoll, ClockCountsOnlyForTimedSearches) {
+    struct Case {
+        bool depthLimited;
+        bool infinite;
+        bool stopFlag;
+        bool expected;
+    };
+    const Case cases[] = {{false, false, false, true},
+                          {true, false, false, false},
+                          {false, true, false, false},
+                          {true, false, true, true},
+                          {false, true, true, true}};
+    for (const Case& c : cases) {
+        auto search = std::make_unique<SimplePVSearch>();
+        std::atomic<bool> stop{c.stopFlag};
+        search->attach(nullptr, &stop);
+        search->depthLimited = c.depthLimited;
+        search->infinite = c.infinite;
+        search->deadline = 0;  // long past
+        search->nodes = 4096;  // a node count at which the clock is read
+        EXPECT_EQ(search->mustStop(), c.expected) << c.depthLimited << c.infinite << c.stopFlag;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// Shared pieces of the search tests: a search object with its own table, boards from FEN, and
+// moves from coordinate text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "search/simple_pv_search.h"
+#include "search/transposition_table.h"
+
+inline Board boardFromFen(const std::string& fen) {
+    Board board;
+    board.loadFen(fen);
+    return board;
+}
+
+inline int squareOf(const std::string& name) {
+    return (name[0] - 'a') + 8 * (name[1] - '1');
+}
+
+inline Move moveOf(const std::string& text, int type = MOVE_NORMAL) {
+    return Move{squareOf(text.substr(0, 2)), squareOf(text.substr(2, 2)), EMPTY, 0, type};
+}
+
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A fresh search object (it is large, so on the heap) attached to a fresh 16 MB table.
+class SearchFixture : public ::testing::Test {
+  protected:
+    static constexpr long TABLE_MB = 16;
+
+    void SetUp() override { restart(); }
+
+    void restart() {
+        std::string failure;
+        table = TranspositionTable::create(TABLE_MB, "Test", failure);
+        ASSERT_TRUE(table) << failure;
+        search = std::make_unique<SimplePVSearch>();
+        search->attach(table.get(), &stop);
+        search->depthLimited = true;  // no clock: direct node calls must not time out
+        stop = false;
+    }
+
+    // A depth-limited search of fen; returns everything it printed.
+    std::string searchToDepth(const std::string& fen, int depth) {
+        const Board board = boardFromFen(fen);
+        return searchToDepth(board, depth);
+    }
+
+    std::string searchToDepth(const Board& board, int depth) {
+        search->maxDepth = depth;
+        testing::internal::CaptureStdout();
+        search->search(board);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    std::atomic<bool> stop{false};
+    std::unique_ptr<TranspositionTable> table;
+    std::unique_ptr<SimplePVSearch> search;
+};
