@@ -1,0 +1,65 @@
+#include "e2e_support.h"
+
+#include <gtest/gtest.h>
+
+#include "uci/string_util.h"
+
+Engine::Engine() : Engine(Options()) {}
+
+Engine::Engine(const Options& options) : EngineProcess(options) {
+    std::string first;
+    EXPECT_TRUE(readLine(first)) << "no banner";
+    EXPECT_EQ(first, BANNER_LINE);
+}
+
+std::vector<std::string> Engine::search(const std::string& goLine) {
+    send(goLine);
+    return readUntil(isBestMoveLine);
+}
+
+bool isBestMoveLine(const std::string& line) {
+    return startsWith(line, "bestmove ");
+}
+
+bool isMoveText(const std::string& text) {
+    auto inRange = [](char c, char low, char high) { return low <= c && c <= high; };
+    const bool squares = text.size() >= 4 && inRange(text[0], 'a', 'h') &&
+                         inRange(text[1], '1', '8') && inRange(text[2], 'a', 'h') &&
+                         inRange(text[3], '1', '8');
+    if (!squares) return false;
+    return text.size() == 4 ||
+           (text.size() == 5 && std::string("nbrq").find(text[4]) != std::string::npos);
+}
+
+bool isWholeBestMoveLine(const std::string& line) {
+    if (line == "bestmove (none)") return true;
+    const std::string best = bestMoveOf(line);
+    if (!isMoveText(best)) return false;
+    const std::string rest = line.substr(std::string("bestmove ").size() + best.size());
+    return rest.empty() || (startsWith(rest, " ponder ") && isMoveText(rest.substr(8)));
+}
+
+int countBestMoves(const std::vector<std::string>& lines) {
+    int count = 0;
+    for (const std::string& line : lines) count += isBestMoveLine(line) ? 1 : 0;
+    return count;
+}
+
+int lastReportedDepth(const std::vector<std::string>& lines) {
+    int depth = -1;
+    for (const std::string& line : lines) {
+        if (startsWith(line, "info depth ")) depth = toInt(substringAfter(line, "info depth "));
+    }
+    return depth;
+}
+
+std::string bestMoveOf(const std::string& line) {
+    if (!isBestMoveLine(line)) return std::string();
+    const std::string rest = substringAfter(line, "bestmove ");
+    return rest.substr(0, rest.find(' '));
+}
+
+std::string ponderMoveOf(const std::string& line) {
+    const std::string rest = substringAfter(line, " ponder ");
+    return rest.substr(0, rest.find(' '));
+}

@@ -1,0 +1,37 @@
+// Helpers shared by the tests that drive the engine program through its pipes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/engine_process.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITIZED_BUILD = true;
+#else
+constexpr bool SANITIZED_BUILD = false;
+#endif
+
+inline const std::string BANNER_LINE = "Galvorin, a chess engine by Quintaro. ";
+
+// An engine whose banner has been read.
+class Engine : public EngineProcess {
+  public:
+    Engine();
+    explicit Engine(const Options& options);
+    // Sends the line and returns everything up to and including the bestmove line.
+    std::vector<std::string> search(const std::string& goLine);
+};
+
+bool isBestMoveLine(const std::string& line);
+// Coordinate text of a move: e2e4, e7e8q.
+bool isMoveText(const std::string& text);
+// "bestmove (none)", or "bestmove " with a move and optionally " ponder " with a move, and
+// nothing else.
+bool isWholeBestMoveLine(const std::string& line);
+int countBestMoves(const std::vector<std::string>& lines);
+// The depth of the last "info depth N" line, -1 when there is none.
+int lastReportedDepth(const std::vector<std::string>& lines);
+// The move after "bestmove " (up to the next blank); empty when the line is no bestmove line.
+std::string bestMoveOf(const std::string& line);
+std::string ponderMoveOf(const std::string& line);

@@ -1,0 +1,106 @@
+// Whole games through the real program, with Debian's stockfish as the referee of legality: it
+// lists the legal moves of every position the game reaches ("go perft 1"), and every move and
+// every ponder move the engine names must be among them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+const std::string REFEREE = "/usr/games/stockfish";
+
+class Referee {
+  public:
+    Referee() : process(options()) {
+        process.send("uci");
+        process.readUntilPrefix("uciok");
+    }
+
+    // The legal moves after the moves played from the start position.
+    std::set<std::string> legalMoves(const std::string& moves) {
+        process.send("position startpos moves " + moves);
+        process.send("go perft 1");
+        std::set<std::string> legal;
+        for (const std::string& line : process.readUntilPrefix("Nodes searched:")) {
+            const std::size_t colon = line.find(": ");
+            if (colon != std::string::npos && isMoveText(line.substr(0, colon))) {
+                legal.insert(line.substr(0, colon));
+            }
+        }
+        return legal;
+    }
+
+  private:
+    static EngineProcess::Options options() {
+        EngineProcess::Options o;
+        o.program = REFEREE;
+        return o;
+    }
+    EngineProcess process;
+};
+
+struct GameCase {
+    const char* name;
+    long moveTimeMs;  // 0: play on the clock
+    long startMs;
+    long incrementMs;
+};
+
+std::string goLine(const GameCase& game, const long clock[2]) {
+    if (game.moveTimeMs > 0) return "go movetime " + std::to_string(game.moveTimeMs);
+    const std::string increment = std::to_string(game.incrementMs);
+    return "go wtime " + std::to_string(clock[0]) + " btime " + std::to_string(clock[1]) +
+           " winc " + increment + " binc " + increment;
+}
+
+TEST(Game, EveryMoveOfAGameAgainstItselfIsLegal) {
+    ASSERT_EQ(access(REFEREE.c_str(), X_OK), 0)
+        << REFEREE << " is missing: the test script installs Debian's stockfish package";
+    constexpr int PLIES = 40;
+    const GameCase games[] = {
+        {"move time", 20, 0, 0},
+        {"clock with increment", 0, 2000, 20},
+    };
+    for (const GameCase& game : games) {
+        Referee referee;
+        Engine engine;
+        engine.send("ucinewgame");
+        std::string moves;
+        long clock[2] = {game.startMs, game.startMs};
+        for (int ply = 0; ply < PLIES; ++ply) {
+            const std::set<std::string> legal = referee.legalMoves(moves);
+            engine.send("position startpos moves " + moves);
+            const std::vector<std::string> lines = engine.search(goLine(game, clock));
+            ASSERT_FALSE(lines.empty()) << game.name << ", ply " << ply;
+            const std::string& answer = lines.back();
+            ASSERT_TRUE(isWholeBestMoveLine(answer)) << answer;
+            if (legal.empty()) {
+                EXPECT_EQ(answer, "bestmove (none)") << game.name << ", ply " << ply;
+                break;
+            }
+            const std::string best = bestMoveOf(answer);
+            ASSERT_EQ(legal.count(best), 1u)
+                << game.name << ", ply " << ply << ": " << best << " after \"" << moves << "\"";
+            moves += (moves.empty() ? "" : " ") + best;
+            const std::string ponder = ponderMoveOf(answer);
+            if (!ponder.empty()) {
+                EXPECT_EQ(referee.legalMoves(moves).count(ponder), 1u)
+                    << game.name << ", ply " << ply << ": ponder " << ponder << " after \"" << moves
+                    << "\"";
+            }
+            // A simple clock: each side loses a tenth of its time per move and gains the
+            // increment, so that budgets are drawn from a shrinking clock.
+            long& own = clock[ply % 2];
+            own = own - own / 10 + game.incrementMs;
+        }
+        engine.send("quit");
+        EXPECT_EQ(engine.waitForExit(), 0) << game.name << ": " << engine.errorOutput();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The command loop as a GUI meets it: banner, identification, readiness, unrecognised lines and
+// the ways the program ends.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+TEST(Startup, BannerIsTheOnlyOutputWhenInputEndsAtOnce) {
+    EngineProcess engine;
+    engine.closeInput();
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
+    EXPECT_EQ(engine.remainingLines(), std::vector<std::string>{BANNER_LINE});
+    EXPECT_EQ(engine.errorOutput(), "");
+}
+
+TEST(Startup, BannerComesBeforeAnyReply) {
+    EngineProcess engine;
+    engine.send("isready");
+    std::string line;
+    ASSERT_TRUE(engine.readLine(line));
+    EXPECT_EQ(line, BANNER_LINE);
+    ASSERT_TRUE(engine.readLine(line));
+    EXPECT_EQ(line, "readyok");
+}
+
+TEST(UciCommand, IdentifiesTheEngineAndListsItsFourOptions) {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    const std::string threads = std::to_string(std::clamp<long>(online, 1, 8));
+    Engine engine;
+    engine.send("uci   ");
+    const std::vector<std::string> expected = {
+        "id name Galvorin 0.7 ZE",
+        "id author Quintaro",
+        "option name Hash type spin default 128 min 1 max 4096",
+        "option name Threads type spin default " + threads + " min 1 max 8",
+        "option name Ponder type check default true",
+        "option name Clear Hash type button ",
+        "uciok",
+    };
+    EXPECT_EQ(engine.readUntil([](const std::string& l) { return l == "uciok"; }), expected);
+    EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{});
+}
+
+TEST(UciCommand, StillShowsTheDefaultsAfterOptionsChanged) {
+    Engine engine;
+    engine.send("setoption name Hash value 16");
+    engine.send("setoption name Ponder value false");
+    engine.send("uci");
+    const std::vector<std::string> reply =
+        engine.readUntil([](const std::string& l) { return l == "uciok"; });
+    ASSERT_EQ(reply.size(), 7u);
+    EXPECT_EQ(reply[2], "option name Hash type spin default 128 min 1 max 4096");
+    EXPECT_EQ(reply[4], "option name Ponder type check default true");
+}
+
+struct UnknownCase {
+    std::string sent;
+    std::string reply;
+};
+
+TEST(UnknownCommand, IsRepeatedAfterCollapsingBlanks) {
+    const UnknownCase cases[] = {
+        {"", "Unknown command(). "},
+        {"  uci", "Unknown command( uci). "},
+        {"UCI", "Unknown command(UCI). "},
+        {"uci\r", "Unknown command(uci\r). "},
+        {"unknow", "Unknown command(unknow). "},
+        {"isready?", "Unknown command(isready?). "},
+        {"go\tdepth 1", "Unknown command(go\tdepth 1). "},
+        {"hello   there  world", "Unknown command(hello there world). "},
+    };
+    Engine engine;
+    for (const UnknownCase& c : cases) {
+        engine.send(c.sent);
+        EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{c.reply}) << c.sent;
+    }
+}
+
+TEST(RecognisedCommand, WritesNothingOfItsOwn) {
+    const char* silent[] = {
+        "none",
+        "none of this matters",
+        "stop",
+        "ponderhit",
+        "ucinewgame",
+        "position startpos",
+        "position startpos moves e2e4 e7e5",
+        "position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+        "position",
+        "position nonsense",
+        "setoption name Ponder value false",
+        "setoption name Threads value 3",
+        "setoption name hash value 64",
+        "setoption name Nothing value 1",
+        "setoption name Hash value 2",
+        "setoption name Clear Hash",
+    };
+    Engine engine;
+    for (const char* line : silent) {
+        engine.send(line);
+        EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{}) << line;
+    }
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
+}
+
+TEST(Quit, EndsTheProgramWithStatusZeroAndIgnoresTheRestOfItsLine) {
+    Engine engine;
+    engine.send("quit extra words");
+    engine.send("isready");
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
+    EXPECT_EQ(engine.remainingLines(), std::vector<std::string>{});
+}
+
+TEST(EndOfInput, EndsTheProgramLikeQuit) {
+    Engine engine;
+    engine.send("uci");
+    engine.send("isready");
+    engine.send("position startpos moves d2d4");
+    engine.closeInput();
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
+    const std::vector<std::string> lines = engine.remainingLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "readyok");
+}
+
+TEST(EndOfInput, ALastLineWithoutLineEndIsStillCarriedOut) {
+    Engine engine;
+    engine.sendText("isready now");
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
+    EXPECT_EQ(engine.remainingLines(), std::vector<std::string>{"readyok"});
+}
+
+}  // namespace

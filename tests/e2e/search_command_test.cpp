@@ -1,0 +1,258 @@
+// "go" and "position" as seen through the pipes: which rule of a go line decides the kind of
+// search, read from the depth of the last report before bestmove.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+// White mates at once (Ra8). Every iteration scores the same, so a search that watches the clock
+// ends after its ninth iteration whatever time it has, and one that does not deepens to the
+// deepest iteration, 80, in a few milliseconds.
+const std::string MATE_IN_ONE = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+constexpr int TIMED_SEARCH_DEPTH = 9;
+constexpr int DEEPEST_ITERATION = 80;
+
+bool isIterationReport(const std::string& line, int depth) {
+    return startsWith(line, "info depth " + std::to_string(depth) + " score ");
+}
+
+struct DepthCase {
+    std::string position;
+    std::string go;
+    int depth;
+};
+
+TEST(GoRules, TheFirstMatchingRuleDecidesHowDeepTheSearchGoes) {
+    const DepthCase cases[] = {
+        {"position startpos", "go", 1},
+        {"position startpos", "go depth 3", 3},
+        {"position startpos", "go depth 6 movetime 100", 6},
+        {"position startpos", "go searchmoves e2e4 d2d4", 5},
+        {"position startpos", "go movestogo 30", 5},
+        {"position startpos", "go depth 0", 1},
+        {"position startpos", "go depth", 1},
+        {MATE_IN_ONE, "go depth 500", DEEPEST_ITERATION},
+        {MATE_IN_ONE, "go movetime 60000", TIMED_SEARCH_DEPTH},
+        {MATE_IN_ONE, "go wtime 60000 btime 60000", TIMED_SEARCH_DEPTH},
+        {MATE_IN_ONE, "go depth 4 wtime 60000", TIMED_SEARCH_DEPTH},
+    };
+    Engine engine;
+    for (const DepthCase& c : cases) {
+        engine.send(c.position);
+        const std::vector<std::string> lines = engine.search(c.go);
+        ASSERT_EQ(countBestMoves(lines), 1) << c.go;
+        EXPECT_EQ(lastReportedDepth(lines), c.depth) << c.go;
+    }
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
+}
+
+TEST(GoRules, ClockSearchesAreNotHeldToTheDepthOfTheSearchBefore) {
+    const char* previous[] = {"go depth 2", "go movestogo 9", "go searchmoves a1a8"};
+    Engine engine;
+    engine.send(MATE_IN_ONE);
+    for (const char* first : previous) {
+        engine.search(first);
+        EXPECT_EQ(lastReportedDepth(engine.search("go movetime 60000")), TIMED_SEARCH_DEPTH)
+            << "after " << first;
+        engine.search(first);
+        EXPECT_EQ(lastReportedDepth(engine.search("go wtime 9000 btime 9000")), TIMED_SEARCH_DEPTH)
+            << "after " << first;
+    }
+}
+
+// An infinite search reaches the deepest iteration and still keeps its answer until "stop".
+TEST(GoRules, InfiniteAndPonderSearchesAnswerOnlyWhenStopped) {
+    const char* lines[] = {"go infinite", "go ponder", "go ponder movetime 500",
+                           "go infinite depth 3", "go ponder depth 3"};
+    Engine engine;
+    engine.send(MATE_IN_ONE);
+    for (const char* go : lines) {
+        engine.send(go);
+        const std::vector<std::string> before = engine.readUntil(
+            [](const std::string& line) { return isIterationReport(line, DEEPEST_ITERATION); });
+        ASSERT_FALSE(before.empty()) << go;
+        ASSERT_TRUE(isIterationReport(before.back(), DEEPEST_ITERATION)) << go;
+        EXPECT_EQ(countBestMoves(before), 0) << go;
+        EXPECT_EQ(countBestMoves(engine.syncWithReady()), 0) << go;
+        engine.send("stop");
+        const std::vector<std::string> after = engine.readUntil(isBestMoveLine);
+        EXPECT_EQ(countBestMoves(after), 1) << go;
+        EXPECT_EQ(bestMoveOf(after.back()), "a1a8") << go;
+    }
+}
+
+// "ponder" behind the first parameter does not make the search infinite, but its answer still
+// waits for "ponderhit".
+TEST(GoRules, PonderAfterAMoveTimeKeepsTheMoveTimeSearch) {
+    Engine engine;
+    engine.send(MATE_IN_ONE);
+    engine.send("go movetime 60000 ponder");
+    const std::vector<std::string> before = engine.readUntil(
+        [](const std::string& line) { return isIterationReport(line, TIMED_SEARCH_DEPTH); });
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(countBestMoves(engine.syncWithReady()), 0);
+    engine.send("ponderhit");
+    const std::vector<std::string> after = engine.readUntil(isBestMoveLine);
+    EXPECT_EQ(countBestMoves(after), 1);
+    EXPECT_EQ(lastReportedDepth(after), TIMED_SEARCH_DEPTH);
+}
+
+TEST(GoRules, PonderWithAClockWaitsForPonderhit) {
+    Engine engine;
+    engine.send(MATE_IN_ONE);
+    engine.send("go ponder wtime 60000 btime 60000");
+    engine.readUntil(
+        [](const std::string& line) { return isIterationReport(line, TIMED_SEARCH_DEPTH); });
+    EXPECT_EQ(countBestMoves(engine.syncWithReady()), 0);
+    engine.send("ponderhit");
+    EXPECT_EQ(countBestMoves(engine.readUntil(isBestMoveLine)), 1);
+}
+
+struct PerftCase {
+    std::string position;
+    std::string command;
+    long long leaves;
+};
+
+TEST(Position, SetsTheBoardThatPerftCounts) {
+    const std::string KIWIPETE =
+        "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const PerftCase cases[] = {
+        {"position startpos", "perft 1", 20},
+        {"position startpos moves e2e4 e7e5", "perft 2", 835},
+        {"position startpos moves", "perft 2", 400},
+        {"position startpos moves ", "perft 2", 400},
+        {KIWIPETE + " moves e1g1 h3g2", "perft 1", 48},
+        {KIWIPETE, "perft 1", 48},
+        {"position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "perft 1", 20},
+        // GUI moves are checked: the list is played up to its first illegal move.
+        {"position startpos moves e2e4 e2e4 d7d5", "perft 1", 20},
+        {"position startpos moves e2e5", "perft 1", 20},
+        {"position startpos moves e2e4 e7e5 e1e2 e8e7", "perft 1", 23},
+        {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1", "perft 2", 862},
+    };
+    Engine engine;
+    for (const PerftCase& c : cases) {
+        engine.send("position startpos moves a2a3");  // something else first
+        engine.send(c.position);
+        engine.send(c.command);
+        const std::vector<std::string> lines = engine.readUntilPrefix("info Finished perft: ");
+        ASSERT_FALSE(lines.empty()) << c.position;
+        EXPECT_EQ(lines.back(), "info Finished perft: " + std::to_string(c.leaves)) << c.position;
+    }
+}
+
+TEST(Position, TheFirstIllegalMoveIsNamed) {
+    struct IllegalCase {
+        const char* line;
+        const char* reply;
+    };
+    const IllegalCase cases[] = {
+        {"position startpos moves e2e4 e2e4 d7d5",
+         "info string illegal move e2e4 ignored with the rest"},
+        {"position startpos moves e2e5", "info string illegal move e2e5 ignored with the rest"},
+        {"position startpos moves e2e4 xyz", "info string illegal move xyz ignored with the rest"},
+        {"position fen 4k3/8/8/8/8/8/4R3/4K3 b - - 0 1 moves e8e7",
+         "info string illegal move e8e7 ignored with the rest"},
+    };
+    Engine engine;
+    for (const IllegalCase& c : cases) {
+        engine.send(c.line);
+        EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{c.reply}) << c.line;
+    }
+}
+
+TEST(Position, AnUnrecognisedPositionLineChangesNothing) {
+    Engine engine;
+    engine.send("position startpos moves e2e4 e7e5");
+    engine.send("position fen");
+    engine.send("position sideways");
+    engine.send("perft 2");
+    EXPECT_EQ(engine.readUntilPrefix("info Finished perft: ").back(), "info Finished perft: 835");
+}
+
+// Refused: the next search answers at once without a move, perft counts nothing, and the next
+// acceptable position makes the engine whole again.
+TEST(Position, APositionTheSearchCannotWorkOnIsRefused) {
+    const char* refused[] = {
+        "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
+        "position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1",
+        "position fen 4k3/8/8/8/8/8/8/8 b - - 0 1",
+        "position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",  // the side not to move is in check
+        "position fen rnbqkbnr/pppppppp/8/8/8/N7/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // 33 pieces
+        "position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1 moves e1d1",
+    };
+    const std::vector<std::string> refusal = {"info string invalid position refused"};
+    Engine engine;
+    for (const char* line : refused) {
+        engine.send(line);
+        EXPECT_EQ(engine.syncWithReady(), refusal) << line;
+        EXPECT_EQ(engine.search("go depth 3"), std::vector<std::string>{"bestmove (none)"}) << line;
+        EXPECT_EQ(engine.search("go infinite"), std::vector<std::string>{"bestmove (none)"})
+            << line;
+        engine.send("perft 2");
+        EXPECT_EQ(engine.syncWithReady(), refusal) << line;
+
+        engine.send("position fen 4k3/8/8/8/8/8/4R3/4K3 b - - 0 1");
+        engine.send("perft 1");
+        EXPECT_EQ(engine.readUntilPrefix("info Finished perft: ").back(), "info Finished perft: 4")
+            << "after " << line;
+    }
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
+}
+
+struct PerftLinesCase {
+    std::string command;
+    std::vector<std::string> lines;  // "Time: " lines are compared by their label only
+};
+
+TEST(Perft, PrintsTheDriverLinesAroundTheCount) {
+    const PerftLinesCase cases[] = {
+        {"perft 3",
+         {"info Executing perft...", "Node count: 8902", "Time: ", "info Finished perft: 8902"}},
+        {"perft 4",
+         {"info Executing perft...", "Node count: 197281",
+          "Time: ", "info Finished perft: 197281"}},
+        {"perft", {"info Executing perft...", "info Finished perft: 1"}},
+        {"perft 0", {"info Executing perft...", "info Finished perft: 1"}},
+        {"perft -3", {"info Executing perft...", "info Finished perft: 1"}},
+        {"perft   1",
+         {"info Executing perft...", "Node count: 20", "Time: ", "info Finished perft: 20"}},
+    };
+    Engine engine;
+    for (const PerftLinesCase& c : cases) {
+        engine.send(c.command);
+        std::vector<std::string> lines = engine.syncWithReady();
+        for (std::string& line : lines) {
+            if (startsWith(line, "Time: ")) line = "Time: ";
+        }
+        EXPECT_EQ(lines, c.lines) << c.command;
+    }
+}
+
+// The self-test prints, for each of its four positions, the side to move, the kept and the
+// recomputed key (which must agree) and the move counter.
+TEST(SelfTest, ReportsEqualKeysForItsFourPositions) {
+    if (SANITIZED_BUILD) GTEST_SKIP() << "a million rounds per position: release builds only";
+    Engine engine;
+    engine.send("test");
+    const std::vector<std::string> lines = engine.syncWithReady(600000);
+    std::vector<std::string> sides, keysKept, keysComputed, counters;
+    for (const std::string& line : lines) {
+        if (startsWith(line, "sideToMove:  ")) sides.push_back(line.substr(13));
+        if (startsWith(line, "Key inc:     ")) keysKept.push_back(line.substr(13));
+        if (startsWith(line, "Key gen:     ")) keysComputed.push_back(line.substr(13));
+        if (startsWith(line, "MoveCounter: ")) counters.push_back(line.substr(13));
+    }
+    EXPECT_EQ(sides, (std::vector<std::string>{"1", "0", "1", "1"}));
+    EXPECT_EQ(counters, (std::vector<std::string>{"18", "1", "10", "1"}));
+    ASSERT_EQ(keysKept.size(), 4u);
+    EXPECT_EQ(keysKept, keysComputed);
+    EXPECT_NE(keysKept[0], keysKept[1]);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// Drives a UCI program through pipes, as a GUI does: lines go to its standard input, lines of its
+// standard output come back one at a time, and its standard error is collected on the side.
+// Every wait is bounded, so a program that hangs fails the test instead of stalling the suite;
+// the bounds are generous and never measure speed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+constexpr int DEFAULT_WAIT_MS = 120000;
+
+class EngineProcess {
+  public:
+    struct Options {
+        std::string program = GALVORIN_BINARY;
+        // When non-zero, the child's address space is limited to this many bytes, so that an
+        // allocation failure can be provoked.
+        unsigned long long addressSpaceLimit = 0;
+    };
+
+    EngineProcess();
+    explicit EngineProcess(const Options& options);
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+    // A child still running is killed.
+    ~EngineProcess();
+
+    // Writes the line and its line end.
+    void send(const std::string& line);
+    // Writes the text as it is.
+    void sendText(const std::string& text);
+    void closeInput();
+
+    // The next whole line of standard output; false at end of output or when none came in time.
+    bool readLine(std::string& line, int waitMs = DEFAULT_WAIT_MS);
+    // Lines up to and including the first one for which done is true; the last element is that
+    // line unless the output ended or the wait ran out first.
+    std::vector<std::string> readUntil(const std::function<bool(const std::string&)>& done,
+                                       int waitMs = DEFAULT_WAIT_MS);
+    std::vector<std::string> readUntilPrefix(const std::string& prefix,
+                                             int waitMs = DEFAULT_WAIT_MS);
+    // Sends "isready" and returns every line before "readyok" (which is not included).
+    std::vector<std::string> syncWithReady(int waitMs = DEFAULT_WAIT_MS);
+
+    // Closes standard input if still open, collects the remaining output and returns the exit
+    // status; -1 when the child did not end in time (it is then killed), or 128 + signal number
+    // when a signal ended it.
+    int waitForExit(int waitMs = DEFAULT_WAIT_MS);
+    // Every output line not yet returned by readLine, after waitForExit.
+    std::vector<std::string> remainingLines();
+    const std::string& errorOutput() const { return errorText; }
+
+  private:
+    void start(const Options& options);
+    // Moves whatever the child has written into the buffers, waiting at most waitMs for
+    // something to arrive. False when nothing can arrive any more.
+    bool pump(int waitMs, bool wantWritable = false);
+    bool takeBufferedLine(std::string& line);
+
+    pid_t pid = -1;
+    int inputFd = -1;
+    int outputFd = -1;
+    int errorFd = -1;
+    std::string outputText;
+    std::string errorText;
+};
+
+bool startsWith(const std::string& text, const std::string& prefix);

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "uci/search_controller.h"
+#include "uci/uci.h"
+
+namespace {
+
+constexpr unsigned long BUCKETS_PER_MB = 16384;  // 64-byte buckets
+
+class SetOption : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        uci.releaseOptions();
+        uci.setOptions(createEngineOptions(2));
+    }
+
+    void run(const std::string& line) {
+        uci.parseCommand(line);
+        uci.execute();
+    }
+
+    unsigned long tableMegabytes() const {
+        return controller.currentTable()->bucketCount / BUCKETS_PER_MB;
+    }
+
+    Uci& uci = Uci::instance();
+    SearchController& controller = SearchController::instance();
+};
+
+struct HashCase {
+    std::string line;
+    unsigned long expectedMb;
+};
+
+TEST_F(SetOption, HashGivesTheLargestPowerOfTwoWithinTheOptionsRange) {
+    const HashCase cases[] = {
+        {"setoption name Hash value 64", 64},
+        {"setoption name Hash value 100", 64},
+        {"setoption name Hash value 3", 2},
+        {"setoption name Hash value 0", 1},
+        {"setoption name Hash", 1},
+        {"setoption name Hash value -5", 1},
+        {"setoption name Hash value -99999999999999999999", 1},
+        {"setoption name Hash value  16", 16},
+        {"setoption name Hash value 128", 128},
+    };
+    for (const HashCase& c : cases) {
+        run(c.line);
+        EXPECT_EQ(tableMegabytes(), c.expectedMb) << c.line;
+    }
+}
+
+TEST_F(SetOption, StoresTheTextButTheUciReplyKeepsTheDefault) {
+    run("setoption name Hash value 64");
+    const UciOption hash = uci.copyOption("Hash");
+    EXPECT_EQ(hash.getValue(), "64");
+    EXPECT_EQ(hash.describe(), "option name Hash type spin default 128 min 1 max 4096");
+}
+
+TEST_F(SetOption, NamesMatchExactlyCaseIncluded) {
+    run("setoption name Hash value 2");
+    const TranspositionTable* before = controller.currentTable();
+    for (const char* line : {"setoption name hash value 64", "setoption name HASH value 64",
+                             "setoption name Hashes value 64", "setoption Hash value 64"}) {
+        run(line);
+        EXPECT_EQ(controller.currentTable(), before) << line;
+    }
+    EXPECT_EQ(uci.copyOption("Hash").getValue(), "2");
+}
+
+TEST_F(SetOption, ValueTextIsStoredAsSentAndReadUpToItsFirstNonDigit) {
+    run("setoption name Hash  value 8MB");
+    EXPECT_EQ(uci.copyOption("Hash").getValue(), "8MB");
+    EXPECT_EQ(tableMegabytes(), 8u);
+}
+
+TEST_F(SetOption, ThreadsIsStoredAndTouchesNothingElse) {
+    run("setoption name Hash value 4");
+    const TranspositionTable* before = controller.currentTable();
+    run("setoption name Threads value 4");
+    EXPECT_EQ(controller.threads, 4);
+    EXPECT_EQ(uci.copyOption("Threads").getValue(), "4");
+    EXPECT_EQ(controller.currentTable(), before);
+    EXPECT_EQ(tableMegabytes(), 4u);
+}
+
+TEST_F(SetOption, PonderIsOnlyStored) {
+    run("setoption name Ponder value false");
+    EXPECT_EQ(uci.copyOption("Ponder").getValue(), "false");
+}
+
+// The root itself is never stored, its children are.
+int storedChildrenOfStart(const TranspositionTable& table) {
+    Board board;
+    MoveIterator moves;
+    board.generateAllMoves(moves, board.sideToMove);
+    int stored = 0;
+    for (std::uint64_t i = 0; i < moves.list->count; ++i) {
+        UndoRecord undo;
+        board.makeMove(moves.list->moves[i], undo);
+        HashEntry entry{};
+        if (table.probe(board.getKey(), 1, entry)) ++stored;
+        board.unmakeMove(undo);
+    }
+    return stored;
+}
+
+TEST_F(SetOption, ClearHashEmptiesTheTableTheLastSearchFilled) {
+    run("setoption name Hash value 1");
+    controller.setStartPosition();
+    run("go depth 4");
+    controller.waitUntilIdle();
+    ASSERT_GT(storedChildrenOfStart(*controller.currentTable()), 0);
+
+    run("setoption name Clear Hash");
+    EXPECT_EQ(storedChildrenOfStart(*controller.currentTable()), 0);
+    EXPECT_EQ(uci.copyOption("Clear Hash").getValue(), "");
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "uci/search_controller.h"
+
+namespace {
+
+struct BudgetCase {
+    long remaining;
+    long increment;
+    int movesToGo;
+    long expected;
+};
+
+TEST(ClockBudget, SplitsTheRemainingTimeByBandOrMovesToGoPlusTheIncrement) {
+    const BudgetCase cases[] = {
+        {60000, 0, 0, 2400},       // 60000 / 25
+        {60000, 0, 20, 3000},      // 60000 / 20
+        {45000, 0, 0, 1500},       // no band covers 30 s to 60 s: / 30
+        {900000, 0, 0, 30000},     // nor 900 s and more
+        {899999, 0, 0, 33333},     // / 27
+        {180000, 0, 0, 6666},      // / 27, the lower bound belongs to its band
+        {179999, 0, 0, 7199},      // / 25
+        {30000, 0, 0, 1000},       // / 30
+        {29999, 0, 0, 1304},       // / 23
+        {10000, 0, 0, 434},        // / 23
+        {9999, 0, 0, 476},         // / 21
+        {5000, 0, 0, 238},         // / 21
+        {4999, 0, 0, 263},         // / 19
+        {999, 100, 0, 158},        // 999 / 17 + 100
+        {120000, 2000, 40, 5000},  // 120000 / 40 + 2000
+    };
+    for (const BudgetCase& c : cases) {
+        EXPECT_EQ(clockBudgetMs(c.remaining, c.increment, c.movesToGo), c.expected)
+            << c.remaining << " ms left, increment " << c.increment << ", moves to go "
+            << c.movesToGo;
+    }
+}
+
+TEST(ClockBudget, NeverReachesTheRemainingTime) {
+    const BudgetCase cases[] = {
+        {1000, 0, 1, 950},         // one move to go would spend everything
+        {100, 1000, 0, 50},        // an increment larger than the clock
+        {20000, 50000, 0, 19000},  // the margin grows with the clock
+        {30, 0, 0, 1},             // nothing left to spend: the smallest budget
+        {0, 0, 0, 1},
+        {-500, 100, 0, 1},  // some GUIs report a flagged clock as negative
+        {LONG_MAX, LONG_MAX, 0, LONG_MAX - LONG_MAX / 20},
+        {5000, -300, 0, 238},  // a negative increment counts as none
+        {5000, 0, -3, 238},    // and so do negative moves to go
+    };
+    for (const BudgetCase& c : cases) {
+        EXPECT_EQ(clockBudgetMs(c.remaining, c.increment, c.movesToGo), c.expected)
+            << c.remaining << " ms left, increment " << c.increment << ", moves to go "
+            << c.movesToGo;
+    }
+}
+
+TEST(ClockBudget, StaysBelowTheClockThroughoutLongGames) {
+    struct Game {
+        long start;
+        long increment;
+        int movesPerControl;  // 0: the whole game on one clock
+    };
+    const Game games[] = {{60000, 0, 0},  {180000, 2000, 0}, {3000, 1000, 0}, {500, 20, 0},
+                          {60000, 0, 40}, {10000, 500, 1},   {2000, 0, 1},    {900000, 0, 0}};
+    for (const Game& game : games) {
+        long remaining = game.start;
+        for (int move = 0; move < 600 && remaining > 1; ++move) {
+            const int movesToGo =
+                game.movesPerControl == 0 ? 0 : game.movesPerControl - move % game.movesPerControl;
+            const long budget = clockBudgetMs(remaining, game.increment, movesToGo);
+            ASSERT_GE(budget, 1);
+            ASSERT_LT(budget, remaining) << "move " << move << " of a game from " << game.start
+                                         << " ms, increment " << game.increment;
+            remaining += game.increment - budget;
+            if (game.movesPerControl != 0 && movesToGo == 1) remaining += game.start;
+        }
+    }
+}
+
+class AllocateTime : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        controller.setStartPosition();
+        controller.whiteTime = 60000;
+        controller.blackTime = 999;
+        controller.whiteIncrement = 0;
+        controller.blackIncrement = 100;
+        controller.movesToGo = 0;
+    }
+    SearchController& controller = SearchController::instance();
+};
+
+TEST_F(AllocateTime, ReadsTheClockOfTheSideToMove) {
+    controller.mode = CLOCK;
+    EXPECT_EQ(controller.allocateTime(), 2400);
+    controller.setFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "");
+    EXPECT_EQ(controller.allocateTime(), 158);
+}
+
+TEST_F(AllocateTime, GivesAMoveTimeSearchExactlyItsTime) {
+    controller.mode = MOVE_TIME;
+    controller.moveTime = 1000;
+    EXPECT_EQ(controller.allocateTime(), 1000);
+    controller.moveTime = -5;
+    EXPECT_EQ(controller.allocateTime(), 1);
+}
+
+}  // namespace

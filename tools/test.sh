@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds every target of every build and runs every test: the x86-64 release, the 32-bit x86
+# release, the debug build with AddressSanitizer and UndefinedBehaviorSanitizer, and the build
+# with ThreadSanitizer. Presets may be named to run only those, e.g. `bash tools/test.sh debug`.
+#
+# The tools come from Debian's packages. Run as root, the script installs what is missing;
+# otherwise it names the packages to install and stops.
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+# stockfish is only the referee of the game test: it lists the legal moves of each position.
+readonly PACKAGES=(cmake ninja-build g++ g++-multilib googletest stockfish)
+readonly ALL_PRESETS=(release release-x86 debug tsan)
+
+missing_packages() {
+    local package
+    for package in "${PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+            echo "$package"
+        fi
+    done
+}
+
+install_missing() {
+    if ! command -v dpkg-query >/dev/null; then
+        echo "This script expects a Debian system; install: ${PACKAGES[*]}" >&2
+        exit 1
+    fi
+    local missing
+    missing=$(missing_packages)
+    [[ -z "$missing" ]] && return
+    # shellcheck disable=SC2086
+    if [[ $(id -u) -eq 0 ]]; then
+        echo "Installing: " $missing
+        apt-get update
+        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+    else
+        echo "Missing packages:" $missing >&2
+        echo "Install them with: sudo apt-get install" $missing >&2
+        exit 1
+    fi
+}
+
+run_preset() {
+    local preset=$1
+    echo "=== ${preset}: configure, build, test"
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" -j "$(nproc)"
+    ctest --preset "$preset" -j "$(nproc)"
+}
+
+install_missing
+presets=("$@")
+[[ ${#presets[@]} -eq 0 ]] && presets=("${ALL_PRESETS[@]}")
+for preset in "${presets[@]}"; do
+    run_preset "$preset"
+done
+echo "=== all builds passed: ${presets[*]}"

@@ -1,0 +1,296 @@
+#include "uci/search_controller.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "core/output.h"
+
+namespace {
+
+constexpr const char* TABLE_NAME = "DefaultHashTable";
+
+// Share of the remaining time by its band; a band holds lower <= remaining < upper.
+struct TimeBand {
+    long lower;
+    long upper;
+    long divisor;
+};
+constexpr TimeBand TIME_BANDS[] = {
+    {180000, 900000, 27}, {60000, 180000, 25}, {10000, 30000, 23},
+    {5000, 10000, 21},    {1000, 5000, 19},    {0, 1000, 17},
+};
+// Remaining times that no band covers (30 s up to 60 s, 900 s and more).
+constexpr long UNCOVERED_DIVISOR = 30;
+
+// The GUI needs time of its own to pass the move on; a budget always leaves the larger of these
+// two unspent.
+constexpr long MIN_SAFETY_MARGIN_MS = 50;
+constexpr long SAFETY_MARGIN_FRACTION = 20;
+constexpr long MIN_BUDGET_MS = 1;
+
+long bandDivisor(long remaining) {
+    for (const TimeBand& band : TIME_BANDS) {
+        if (band.lower <= remaining && remaining < band.upper) return band.divisor;
+    }
+    return UNCOVERED_DIVISOR;
+}
+
+[[noreturn]] void exitOnAllocationFailure(const std::string& failure) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    std::exit(1);
+}
+
+}  // namespace
+
+long clockBudgetMs(long remaining, long increment, int movesToGo) {
+    const long margin = std::max(MIN_SAFETY_MARGIN_MS, remaining / SAFETY_MARGIN_FRACTION);
+    if (remaining <= margin) return MIN_BUDGET_MS;
+    const long cap = remaining - margin;
+    const long share = movesToGo > 0 ? remaining / movesToGo : remaining / bandDivisor(remaining);
+    // Compared before adding, so that no increment, however large, can overflow the sum.
+    const long bonus = std::max(increment, 0L);
+    const long budget = bonus >= cap - share ? cap : share + bonus;
+    return std::max(budget, MIN_BUDGET_MS);
+}
+
+SearchController& SearchController::instance() {
+    static SearchController* const controller = new SearchController();
+    return *controller;
+}
+
+SearchController::SearchController() {
+    std::string failure;
+    table = TranspositionTable::create(hashSizeMb, TABLE_NAME, failure);
+    if (!table) exitOnAllocationFailure(failure);
+    worker = std::thread(&SearchController::workerLoop, this);
+}
+
+// ---- Requests and the worker ----
+
+long SearchController::allocateTime() const {
+    if (mode == MOVE_TIME) return std::max(moveTime, MIN_BUDGET_MS);
+    const bool whiteToMove = board.sideToMove == WHITE;
+    return clockBudgetMs(whiteToMove ? whiteTime : blackTime,
+                         whiteToMove ? whiteIncrement : blackIncrement, movesToGo);
+}
+
+SearchController::SearchRequest SearchController::makeRequest() const {
+    SearchRequest request;
+    request.board = board;
+    request.refused = positionRefused;
+    request.holdFinalReport = ponder || mode == INFINITE;
+    switch (mode) {
+        case DEPTH:
+            request.depthLimited = true;
+            request.maxDepth = std::clamp(depth, 1, MAX_SEARCH_DEPTH);
+            break;
+        case CLOCK:
+        case MOVE_TIME:
+            request.timeBudgetMs = allocateTime();
+            break;
+        case INFINITE:
+            request.infinite = true;
+            break;
+        case MOVES_TO_GO:
+        case SEARCH_MOVES:
+            request.depthLimited = true;
+            request.maxDepth = FIXED_MODE_DEPTH;
+            break;
+    }
+    return request;
+}
+
+void SearchController::startSearch() {
+    SearchRequest request = makeRequest();
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        request.ticket = ++ticketsIssued;
+        queue.push_back(std::move(request));
+    }
+    requestQueued.notify_one();
+}
+
+void SearchController::requestStop() {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (!searching) return;
+    stoppedUpToTicket = ticketsIssued;
+    stopRequested = true;
+}
+
+void SearchController::waitUntilIdle() {
+    std::unique_lock<std::mutex> lock(queueMutex);
+    becameIdle.wait(lock, [this]() { return !searching && queue.empty(); });
+}
+
+void SearchController::stopAndWait() {
+    requestStop();
+    waitUntilIdle();
+}
+
+void SearchController::shutdown() {
+    requestStop();
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        shuttingDown = true;
+    }
+    requestQueued.notify_one();
+    if (worker.joinable()) worker.join();
+}
+
+void SearchController::workerLoop() {
+    SearchRequest request;
+    while (takeNextRequest(request)) {
+        runSearch(request);
+        finishSearch();
+    }
+}
+
+bool SearchController::takeNextRequest(SearchRequest& request) {
+    std::unique_lock<std::mutex> lock(queueMutex);
+    requestQueued.wait(lock, [this]() { return !queue.empty() || shuttingDown; });
+    // Searches asked for before "quit" still run (stopped at once) so that each gets its bestmove.
+    if (queue.empty()) return false;
+    request = std::move(queue.front());
+    queue.pop_front();
+    searching = true;
+    stopRequested = request.ticket <= stoppedUpToTicket;
+    return true;
+}
+
+void SearchController::runSearch(const SearchRequest& request) {
+    std::lock_guard<std::mutex> lock(searchMutex);
+    if (request.refused) {
+        writeLine("bestmove (none)");
+        return;
+    }
+    table->newSearch();
+    search.attach(table.get(), &stopRequested);
+    search.maxDepth = request.maxDepth;
+    search.timeBudgetMs = request.timeBudgetMs;
+    search.depthLimited = request.depthLimited;
+    search.infinite = request.infinite;
+    search.holdFinalReport = request.holdFinalReport;
+    search.search(request.board);
+}
+
+void SearchController::finishSearch() {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        searching = false;
+        stopRequested = false;
+        if (!queue.empty()) return;
+    }
+    becameIdle.notify_all();
+}
+
+// ---- Game, position and perft ----
+
+void SearchController::resetGoFields() {
+    mode = CLOCK;
+    whiteTime = whiteIncrement = blackTime = blackIncrement = 0;
+    movesToGo = 0;
+    moveTime = 0;
+    depth = FIXED_MODE_DEPTH;
+    infinite = false;
+    ponder = false;
+}
+
+void SearchController::newGame() {
+    stopAndWait();
+    std::lock_guard<std::mutex> lock(searchMutex);
+    setStartPosition();
+    table->clear();
+    resetGoFields();
+}
+
+void SearchController::acceptPosition(const Board& candidate) {
+    board = candidate;
+    positionRefused = false;
+}
+
+void SearchController::refusePosition() {
+    positionRefused = true;
+    writeLine("info string invalid position refused");
+}
+
+// A GUI that sends an illegal move has lost track of the game; saying where helps its user.
+void SearchController::playGuiMoves(Board& candidate, const std::string& moves) {
+    const int played = candidate.playLegalMoves(moves);
+    std::istringstream words(moves);
+    std::string word;
+    for (int i = 0; i <= played; ++i) {
+        if (!(words >> word)) return;  // every move was played
+    }
+    writeLine("info string illegal move " + word + " ignored with the rest");
+}
+
+void SearchController::setFen(const std::string& fen, const std::string& moves) {
+    Board candidate;
+    candidate.loadFen(fen);
+    if (!candidate.isPlayable()) {
+        refusePosition();
+        return;
+    }
+    playGuiMoves(candidate, moves);
+    acceptPosition(candidate);
+}
+
+void SearchController::playMovesFromStart(const std::string& moves) {
+    Board candidate;
+    playGuiMoves(candidate, moves);
+    acceptPosition(candidate);
+}
+
+void SearchController::setStartPosition() {
+    board.setStartPosition();
+    positionRefused = false;
+}
+
+void SearchController::runPerft() {
+    if (positionRefused) {
+        refusePosition();
+        return;
+    }
+    writeLine("info Executing perft...");
+    // The counter's move picker keeps state of its own; a separate object leaves the search's
+    // tables untouched, and the heap keeps the command thread's stack small.
+    auto counter = std::make_unique<SimplePVSearch>();
+    Board copy = board;
+    const std::int64_t count = counter->perft(copy, depth, 1);
+    writeLine("info Finished perft: " + std::to_string(count));
+}
+
+// ---- The table ----
+
+void SearchController::resizeTable(long requestedMb) {
+    stopAndWait();
+    std::lock_guard<std::mutex> lock(searchMutex);
+    const long wanted = std::clamp<long>(requestedMb, MIN_HASH_MB, MAX_HASH_MB);
+    // The old table goes first, so that its memory is there for the new one.
+    table.reset();
+    std::string failure;
+    for (long size = wanted;; size /= 2) {
+        table = TranspositionTable::create(size, TABLE_NAME, failure);
+        if (table) {
+            hashSizeMb = size;
+            if (size != wanted) {
+                writeLine("info string " + failure + "; Hash is " + std::to_string(size) + " MB");
+            }
+            return;
+        }
+        if (size <= MIN_HASH_MB) exitOnAllocationFailure(failure);
+    }
+}
+
+void SearchController::clearTable() {
+    stopAndWait();
+    std::lock_guard<std::mutex> lock(searchMutex);
+    table->clear();
+}
+
+void SearchController::releaseTable() {
+    std::lock_guard<std::mutex> lock(searchMutex);
+    table.reset();
+}

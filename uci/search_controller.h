@@ -1,0 +1,155 @@
+// The bridge between the protocol and the search: the current position, the parameters of the
+// last "go", the transposition table and the one search object with its worker thread.
+//
+// Every "go" becomes a request that carries its own copy of the position and its limits, so
+// nothing that arrives after it ("position", "ucinewgame", another "go") can change a search that
+// has been asked for. Requests queue up and one long-lived worker thread runs them in order, so a
+// "go" is never lost and no finished thread is left behind. A "stop" applies to every search
+// asked for before it, also to one still waiting in the queue.
+//
+// Threads: the command loop calls everything here except the worker's own functions. queueMutex
+// guards the queue and the two flags' transitions; searchMutex guards the table and the search
+// object and is held by the worker for the whole of each search. The command loop takes
+// searchMutex only after it has stopped and waited for every search, so it never blocks behind a
+// search that would not end by itself.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "board/board.h"
+#include "search/simple_pv_search.h"
+#include "search/transposition_table.h"
+#include "uci/uci_option.h"
+
+enum SearchMode : std::int32_t {
+    CLOCK = 0,
+    DEPTH = 1,
+    MOVES_TO_GO = 2,
+    MOVE_TIME = 3,
+    SEARCH_MOVES = 4,
+    INFINITE = 5
+};
+
+// Deepest iteration any search is given: infinite, clock and move-time searches run to it, and a
+// requested depth is held to 1 ... MAX_SEARCH_DEPTH.
+constexpr int MAX_SEARCH_DEPTH = 80;
+// Depth of the modes that carry no limit of their own ("go movestogo", "go searchmoves").
+constexpr int FIXED_MODE_DEPTH = 5;
+
+// Time budget of a search on the clock, in milliseconds: the remaining time split by the moves to
+// go (or by the divisor of the remaining time's band) plus the increment. It is capped below the
+// remaining time by a margin for the GUI's latency, so that no budget spends the whole clock, and
+// it is never below 1 ms.
+long clockBudgetMs(long remaining, long increment, int movesToGo);
+
+class SearchController {
+  public:
+    static SearchController& instance();
+
+    // "go": queues a search of the current position with the limits of the current mode and
+    // returns at once.
+    void startSearch();
+    // "stop", "ponderhit", "quit": every search asked for so far ends as soon as it can and
+    // prints its bestmove. Does nothing when no search is running or waiting.
+    void requestStop();
+    // Blocks until no search is running or waiting.
+    void waitUntilIdle();
+    // "quit" and end of input: stops every search, waits for the last bestmove and ends the
+    // worker, so that the table and the options can be released after it.
+    void shutdown();
+
+    // "ucinewgame": a search still running belongs to the game that has ended, so it is stopped
+    // (it prints its bestmove) rather than waited for; then position, table and go fields reset.
+    void newGame();
+
+    // "position". A position the search cannot work on is refused with an info line; the board
+    // then stays as it was and the next "go" answers "bestmove (none)" at once. The moves are
+    // played as long as they are legal; an info line names the first one that is not.
+    void setFen(const std::string& fen, const std::string& moves);
+    void playMovesFromStart(const std::string& moves);
+    void setStartPosition();
+
+    // "perft": counts on a copy of the board with a search object of its own, in the calling
+    // thread; it shares nothing with a running search.
+    void runPerft();
+
+    // "setoption name Hash": the size is held to the option's range; when that much memory cannot
+    // be had, successively halved sizes are tried down to one megabyte, and the engine says so on
+    // an info line. Any search is stopped and waited for first.
+    void resizeTable(long requestedMb);
+    // "setoption name Clear Hash".
+    void clearTable();
+    // Called once at shutdown, after shutdown().
+    void releaseTable();
+
+    // The budget of the next CLOCK or MOVE_TIME search, from the side to move's clock.
+    long allocateTime() const;
+
+    const TranspositionTable* currentTable() const { return table.get(); }
+
+    Board board;
+    SearchMode mode = CLOCK;
+    std::atomic<bool> searching{false};
+    std::atomic<bool> stopRequested{false};
+    long hashSizeMb = DEFAULT_HASH_MB;
+    int threads = 1;
+    long whiteTime = 0;
+    long whiteIncrement = 0;
+    long blackTime = 0;
+    long blackIncrement = 0;
+    int depth = FIXED_MODE_DEPTH;
+    int movesToGo = 0;
+    long moveTime = 0;
+    bool infinite = false;
+    // Set by a "go" line that contains "ponder": the search keeps its bestmove until "stop",
+    // "ponderhit", "quit" or the end of input.
+    bool ponder = false;
+
+  private:
+    // One search as it was asked for.
+    struct SearchRequest {
+        Board board;
+        bool refused = false;
+        int maxDepth = MAX_SEARCH_DEPTH;
+        long timeBudgetMs = 0;
+        bool depthLimited = false;
+        bool infinite = false;
+        bool holdFinalReport = false;
+        std::uint64_t ticket = 0;
+    };
+
+    SearchController();
+    SearchRequest makeRequest() const;
+    void resetGoFields();
+    void playGuiMoves(Board& candidate, const std::string& moves);
+    void acceptPosition(const Board& candidate);
+    void refusePosition();
+
+    void workerLoop();
+    bool takeNextRequest(SearchRequest& request);
+    void runSearch(const SearchRequest& request);
+    void finishSearch();
+    void stopAndWait();
+
+    std::unique_ptr<TranspositionTable> table;
+    SimplePVSearch search;
+    bool positionRefused = false;
+
+    std::mutex searchMutex;
+
+    std::mutex queueMutex;
+    std::condition_variable requestQueued;
+    std::condition_variable becameIdle;
+    std::deque<SearchRequest> queue;
+    std::uint64_t ticketsIssued = 0;
+    std::uint64_t stoppedUpToTicket = 0;
+    bool shuttingDown = false;
+    std::thread worker;
+};

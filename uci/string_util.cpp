@@ -1,0 +1,82 @@
+#include "uci/string_util.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+
+#include "core/output.h"
+
+namespace {
+
+constexpr char BLANK = ' ';
+
+void reportException(const std::exception& e) {
+    writeLine(std::string("Exception(StringUtil): ") + e.what());
+}
+
+// Forms a result that could only fail on allocation; the failure is reported, not passed on.
+template <typename Former>
+std::string formSafely(Former former) {
+    try {
+        return former();
+    } catch (const std::exception& e) {
+        reportException(e);
+        return std::string();
+    }
+}
+
+}  // namespace
+
+void collapseBlanks(std::string& text) {
+    std::string collapsed;
+    collapsed.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool nextIsBlank = i + 1 < text.size() && text[i + 1] == BLANK;
+        if (text[i] == BLANK && nextIsBlank) continue;
+        collapsed += text[i];
+    }
+    text.swap(collapsed);
+}
+
+std::string intToString(int number) {
+    return std::to_string(number);
+}
+
+std::string substringAfter(const std::string& text, const std::string& marker) {
+    return formSafely([&]() {
+        const std::size_t at = text.find(marker);
+        if (at == std::string::npos) return std::string();
+        return text.substr(at + marker.size());
+    });
+}
+
+std::string substringBetween(const std::string& text, const std::string& start,
+                             const std::string& end) {
+    return formSafely([&]() {
+        const std::size_t startAt = text.find(start);
+        if (startAt == std::string::npos) return std::string();
+        const std::size_t from = startAt + start.size();
+        // The end marker is searched from the beginning, not behind the start marker: an end
+        // marker found before the start means "to the end of the line".
+        const std::size_t endAt = text.find(end);
+        if (endAt == std::string::npos || endAt < from) return text.substr(from);
+        return text.substr(from, endAt - from);
+    });
+}
+
+long toLong(const std::string& text) {
+    return std::strtol(text.c_str(), nullptr, 10);
+}
+
+int toInt(const std::string& text) {
+    return static_cast<int>(std::clamp<long>(toLong(text), INT_MIN, INT_MAX));
+}
+
+bool contains(const std::string& text, const std::string& token) {
+    return text.find(token) != std::string::npos;
+}
+
+int charToDigit(char c) {
+    return c - '0';
+}

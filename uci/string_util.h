@@ -1,0 +1,32 @@
+// Text helpers on which all command and FEN parsing rests. Parsing never tokenizes: it finds a
+// fixed marker, takes the text after it and reads the leading number. Only the blank (code 32)
+// counts as a separator here; tabs and carriage returns are ordinary characters. None of these
+// functions fails towards its caller: a failure while forming a result is reported on standard
+// output and the result is empty.
+#pragma once
+
+#include <string>
+
+// Every run of two or more blanks becomes one blank; nothing is trimmed.
+void collapseBlanks(std::string& text);
+
+std::string intToString(int number);
+
+// The text after the first occurrence of marker, or empty when marker does not occur.
+std::string substringAfter(const std::string& text, const std::string& marker);
+
+// The text after the first occurrence of start up to the first occurrence of end, both searched
+// from the beginning of text; when end does not occur behind start, the rest of the text.
+std::string substringBetween(const std::string& text, const std::string& start,
+                             const std::string& end);
+
+// The leading decimal number after optional white space and sign, as the C library reads it;
+// text without one reads as 0, and a value out of range is held at the nearest limit of the
+// result type, so both builds read every text alike within 32 bits.
+long toLong(const std::string& text);
+int toInt(const std::string& text);
+
+bool contains(const std::string& text, const std::string& token);
+
+// The character's distance from '0'; the caller knows it is a digit.
+int charToDigit(char c);

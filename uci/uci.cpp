@@ -1,0 +1,215 @@
+#include "uci/uci.h"
+
+#include <exception>
+#include <iostream>
+
+#include "board/board.h"
+#include "core/output.h"
+#include "uci/engine_info.h"
+#include "uci/search_controller.h"
+#include "uci/string_util.h"
+
+namespace {
+
+// The command words in the order of their codes. "unknow" is listed only to give UNKNOWN a word;
+// a line starting with it is answered like any other unrecognised line.
+constexpr const char* COMMAND_WORDS[] = {
+    "none", "quit", "uci",   "ucinewgame", "isready", "position", "setoption",
+    "go",   "stop", "perft", "ponderhit",  "test",    "unknow",
+};
+static_assert(sizeof(COMMAND_WORDS) / sizeof(COMMAND_WORDS[0]) == UNKNOWN + 1,
+              "one word for every command code");
+
+UciCommand commandOfWord(const std::string& word) {
+    for (int code = NONE; code <= UNKNOWN; ++code) {
+        if (word == COMMAND_WORDS[code]) return static_cast<UciCommand>(code);
+    }
+    return UNKNOWN;
+}
+
+}  // namespace
+
+Uci& Uci::instance() {
+    static Uci* const interpreter = new Uci();
+    return *interpreter;
+}
+
+void Uci::setOptions(const std::vector<UciOption*>& list) {
+    options = list;
+}
+
+void Uci::releaseOptions() {
+    for (UciOption* option : options) delete option;
+    options.clear();
+}
+
+UciCommand Uci::readCommand() {
+    std::string line;
+    const bool read = static_cast<bool>(std::getline(std::cin, line));
+    parseCommand(read ? line : std::string());
+    if (!read) command = QUIT;
+    return command;
+}
+
+UciCommand Uci::parseCommand(const std::string& line) {
+    currentLine = line;
+    collapseBlanks(currentLine);
+    command = commandOfWord(currentLine.substr(0, currentLine.find(' ')));
+    return command;
+}
+
+int Uci::execute() {
+    if (command > TEST) {
+        writeLine("Unknown command(" + currentLine + "). ");
+        return 1;
+    }
+    switch (command) {
+        case UCI:
+            writeIdentification();
+            break;
+        case ISREADY:
+            writeLine("readyok");
+            break;
+        case QUIT:
+        case STOP:
+        case PONDERHIT:
+            handleStop();
+            break;
+        case UCINEWGAME:
+            handleNewGame();
+            break;
+        case POSITION:
+            handlePosition();
+            break;
+        case SETOPTION:
+            handleSetOption();
+            break;
+        case GO:
+            handleGo();
+            break;
+        case PERFT:
+            handlePerft();
+            break;
+        case TEST:
+            handleTest();
+            break;
+        case NONE:
+        case UNKNOWN:
+            break;
+    }
+    return 1;
+}
+
+void Uci::writeIdentification() const {
+    writeLine(std::string("id name ") + ENGINE_NAME + " " + ENGINE_VERSION);
+    writeLine(std::string("id author ") + ENGINE_AUTHOR);
+    for (const UciOption* option : options) writeLine(option->describe());
+    writeLine("uciok");
+}
+
+int Uci::findOption(const std::string& name) const {
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (options[i] != nullptr && options[i]->getName() == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+UciOption Uci::copyOption(const std::string& name) const {
+    return *options[findOption(name)];
+}
+
+void Uci::handleStop() {
+    SearchController::instance().requestStop();
+}
+
+void Uci::handleNewGame() {
+    SearchController::instance().newGame();
+}
+
+void Uci::handleTest() {
+    runBoardSelfTests();
+}
+
+// ---- position, go, perft ----
+
+void Uci::handlePosition() {
+    static const std::string START_WITH_MOVES = "position startpos moves ";
+    static const std::string FEN_MARKER = "position fen ";
+    static const std::string MOVES_MARKER = " moves ";
+    SearchController& controller = SearchController::instance();
+    if (contains(currentLine, START_WITH_MOVES)) {
+        controller.playMovesFromStart(substringAfter(currentLine, START_WITH_MOVES));
+    } else if (contains(currentLine, FEN_MARKER)) {
+        const std::string text = substringAfter(currentLine, FEN_MARKER);
+        const std::size_t movesAt = text.find(MOVES_MARKER);
+        if (movesAt == std::string::npos) {
+            controller.setFen(text, std::string());
+        } else {
+            controller.setFen(text.substr(0, movesAt), substringAfter(text, MOVES_MARKER));
+        }
+    } else if (contains(currentLine, "position startpos")) {
+        controller.setStartPosition();
+    }
+}
+
+void Uci::handleGo() {
+    const std::string& line = currentLine;
+    SearchController& controller = SearchController::instance();
+    // First matching rule only; apart from "wtime", a keyword counts only as the first parameter.
+    if (contains(line, "wtime")) {
+        controller.mode = CLOCK;
+        controller.whiteTime = toLong(substringBetween(line, "wtime ", " "));
+        controller.whiteIncrement = toLong(substringBetween(line, "winc ", " "));
+        controller.blackTime = toLong(substringBetween(line, "btime ", " "));
+        controller.blackIncrement = toLong(substringAfter(line, "binc "));
+        controller.movesToGo = toInt(substringAfter(line, "movestogo "));
+    } else if (contains(line, "go depth")) {
+        controller.mode = DEPTH;
+        controller.depth = toInt(substringAfter(line, "go depth "));
+    } else if (contains(line, "go movestogo")) {
+        controller.mode = MOVES_TO_GO;
+        controller.movesToGo = toInt(substringAfter(line, "go movestogo "));
+    } else if (contains(line, "go movetime")) {
+        controller.mode = MOVE_TIME;
+        controller.moveTime = toLong(substringAfter(line, "go movetime "));
+    } else if (contains(line, "go infinite")) {
+        controller.mode = INFINITE;
+        controller.infinite = true;
+    } else if (contains(line, "go searchmoves")) {
+        controller.mode = SEARCH_MOVES;
+    } else if (contains(line, "go ponder")) {
+        controller.mode = INFINITE;
+        controller.infinite = true;
+    } else {
+        controller.mode = DEPTH;
+        controller.depth = 1;
+    }
+    controller.ponder = contains(line, "ponder");
+    controller.startSearch();
+}
+
+void Uci::handlePerft() {
+    SearchController& controller = SearchController::instance();
+    controller.mode = DEPTH;
+    controller.depth = toInt(substringAfter(currentLine, "perft "));
+    controller.runPerft();
+}
+
+// ---- setoption ----
+
+void Uci::handleSetOption() {
+    std::string name;
+    try {
+        name = substringBetween(currentLine, "setoption name ", " value");
+        const std::string value = substringAfter(currentLine, "value ");
+        for (UciOption* option : options) {
+            if (option != nullptr && option->getName() == name) option->setValue(value);
+        }
+    } catch (const std::exception& e) {
+        writeLine(std::string("Exception(Uci): ") + e.what());
+    }
+    SearchController& controller = SearchController::instance();
+    if (name == OPTION_CLEAR_HASH) controller.clearTable();
+    if (name == OPTION_THREADS) controller.threads = toInt(copyOption(OPTION_THREADS).getValue());
+    if (name == OPTION_HASH) controller.resizeTable(toInt(copyOption(OPTION_HASH).getValue()));
+}

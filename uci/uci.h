@@ -1,0 +1,65 @@
+// The command interpreter: reads the protocol one line at a time, recognises the command by the
+// first word of the line (exactly, case included) and carries it out. Every handler parses its
+// arguments from the current line, whose runs of blanks are already collapsed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "uci/uci_option.h"
+
+enum UciCommand : std::int32_t {
+    NONE = 0,
+    QUIT = 1,
+    UCI = 2,
+    UCINEWGAME = 3,
+    ISREADY = 4,
+    POSITION = 5,
+    SETOPTION = 6,
+    GO = 7,
+    STOP = 8,
+    PERFT = 9,
+    PONDERHIT = 10,
+    TEST = 11,
+    UNKNOWN = 12
+};
+
+class Uci {
+  public:
+    static Uci& instance();
+
+    // Takes ownership of the options.
+    void setOptions(const std::vector<UciOption*>& list);
+    void releaseOptions();
+
+    // Reads one line from standard input; the end of input reads as "quit".
+    UciCommand readCommand();
+    // Recognises a line as readCommand does, without reading it.
+    UciCommand parseCommand(const std::string& line);
+    // Carries out the command last read or parsed. Always 1.
+    int execute();
+
+    // Index of the first option with exactly this name, or -1.
+    int findOption(const std::string& name) const;
+    // A copy of a registered option.
+    UciOption copyOption(const std::string& name) const;
+
+    const std::string& getCurrentLine() const { return currentLine; }
+
+  private:
+    Uci() = default;
+
+    void writeIdentification() const;
+    void handlePosition();
+    void handleGo();
+    void handlePerft();
+    void handleSetOption();
+    void handleNewGame();
+    void handleStop();
+    void handleTest();
+
+    UciCommand command = UNKNOWN;
+    std::string currentLine;
+    std::vector<UciOption*> options;
+};
