@@ -114,7 +114,7 @@ void SearchController::startSearch() {
 
 void SearchController::requestStop() {
     std::lock_guard<std::mutex> lock(queueMutex);
-    if (!searching) return;
+    if (!searching && queue.empty()) return;
     stoppedUpToTicket = ticketsIssued;
     stopRequested = true;
 }
