@@ -1,17 +1,12 @@
-#include <ctime>
 #include <string>
 
 #include "board/board.h"
 #include "core/output.h"
+#include "core/processor_clock.h"
 
 namespace {
 
 constexpr int SELF_TEST_PASSES = 1000000;
-
-// Processor time of the whole program, the clock that every timing of the engine uses.
-long cpuTimeMs() {
-    return static_cast<long>(std::clock() / (CLOCKS_PER_SEC / 1000));
-}
 
 // Pairs per second from milliseconds, so that a run shorter than a second still gives a rate.
 long long perSecond(long long pairs, long elapsedMs) {
@@ -24,7 +19,7 @@ long long perSecond(long long pairs, long elapsedMs) {
 // come back unchanged each time, which the two key lines confirm.
 void Board::selfTest() {
     print("");
-    const long t0 = cpuTimeMs();
+    const long t0 = processorTimeMs();
     const int side = sideToMove;
     long long pairs = 0;
     MoveList list;
@@ -41,10 +36,10 @@ void Board::selfTest() {
     writeLine("sideToMove:  " + std::to_string(sideToMove));
     writeLine("Key inc:     " + std::to_string(key));
     writeLine("Key gen:     " + std::to_string(computeKey()));
-    writeLine("Time:        " + std::to_string(cpuTimeMs() - t0));
+    writeLine("Time:        " + std::to_string(processorTimeMs() - t0));
     writeLine("Perft:       " + std::to_string(pairs));
     writeLine("MoveCounter: " + std::to_string(moveCounter));
-    writeLine("NPS:         " + std::to_string(perSecond(pairs, cpuTimeMs() - t0)));
+    writeLine("NPS:         " + std::to_string(perSecond(pairs, processorTimeMs() - t0)));
 }
 
 void runBoardSelfTests() {

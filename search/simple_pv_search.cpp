@@ -1,6 +1,6 @@
 #include "search/simple_pv_search.h"
 
-#include <ctime>
+#include "core/processor_clock.h"
 
 SimplePVSearch::SimplePVSearch() {
     for (auto& slots : killerMoves) slots[0] = slots[1] = NO_MOVE;
@@ -15,16 +15,12 @@ void SimplePVSearch::attach(TranspositionTable* hashTable, const std::atomic<boo
     stopRequested = stopFlag;
 }
 
-// The process clock that clock() reads, but in 64 bits: a 32-bit clock_t wraps after about 36
-// minutes of processor time, which a long match reaches.
 std::int64_t SimplePVSearch::cpuTimeMicros() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+    return processorTimeMicros();
 }
 
 long SimplePVSearch::cpuTimeMs() {
-    return static_cast<long>(cpuTimeMicros() / 1000);
+    return processorTimeMs();
 }
 
 bool SimplePVSearch::clockExpired() const {
