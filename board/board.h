@@ -15,7 +15,7 @@ inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 constexpr int KEY_HISTORY_SIZE = 1024;
 
 class Board {
-  public:
+public:
     Board();
     Board(const Board& other);
     Board& operator=(const Board& other);
@@ -97,7 +97,7 @@ class Board {
     std::int32_t phase;
     std::int32_t kingSquare[3];
 
-  private:
+private:
     void clear();
     void putPiece(int piece, int square);
     void takePiece(int piece, int square);

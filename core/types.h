@@ -28,8 +28,18 @@ constexpr int SQUARE_COUNT = 64;
 enum : int { WHITE, BLACK, NO_COLOR };
 
 enum : int {
-    WHITE_PAWN, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN, WHITE_KING,
-    BLACK_PAWN, BLACK_KNIGHT, BLACK_BISHOP, BLACK_ROOK, BLACK_QUEEN, BLACK_KING,
+    WHITE_PAWN,
+    WHITE_KNIGHT,
+    WHITE_BISHOP,
+    WHITE_ROOK,
+    WHITE_QUEEN,
+    WHITE_KING,
+    BLACK_PAWN,
+    BLACK_KNIGHT,
+    BLACK_BISHOP,
+    BLACK_ROOK,
+    BLACK_QUEEN,
+    BLACK_KING,
     EMPTY
 };
 constexpr int PIECE_CODES = 13;
@@ -87,11 +97,10 @@ inline constexpr char pieceChars[] = "PNBRQKpnbrqk ";
 
 inline constexpr int pieceColor[PIECE_CODES] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2};
 inline constexpr int pieceKind[PIECE_CODES] = {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6};
-inline constexpr int pieceValue[PIECE_CODES] = {100, 415, 420, 640, 1280, KING_VALUE, 100,
+inline constexpr int pieceValue[PIECE_CODES] = {100, 415, 420, 640,  1280,       KING_VALUE, 100,
                                                 415, 420, 640, 1280, KING_VALUE, 0};
-inline constexpr int pieceOf[3][7] = {{0, 1, 2, 3, 4, 5, 12},
-                                      {6, 7, 8, 9, 10, 11, 12},
-                                      {12, 12, 12, 12, 12, 12, 12}};
+inline constexpr int pieceOf[3][7] = {
+    {0, 1, 2, 3, 4, 5, 12}, {6, 7, 8, 9, 10, 11, 12}, {12, 12, 12, 12, 12, 12, 12}};
 
 // A move carries no moving or captured piece: making it reads both from the board.
 struct Move {
@@ -105,7 +114,9 @@ struct Move {
 inline constexpr Move NO_MOVE{NO_SQUARE, NO_SQUARE, EMPTY, 0, 0};
 
 // Moves are the same move when they join the same two squares.
-constexpr bool sameMove(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to; }
+constexpr bool sameMove(const Move& a, const Move& b) {
+    return a.from == b.from && a.to == b.to;
+}
 
 // Legal chess positions have at most 218 legal moves; the capacity leaves room for pseudo-legal
 // moves and refuses, rather than overruns, anything beyond it.

@@ -39,7 +39,7 @@ struct PvLine {
 };
 
 class SimplePVSearch {
-  public:
+public:
     SimplePVSearch();
     SimplePVSearch(const SimplePVSearch&) = delete;
     SimplePVSearch& operator=(const SimplePVSearch&) = delete;
@@ -113,7 +113,7 @@ class SimplePVSearch {
     int selDepth = 0;
     int aspirationDelta = 0;
 
-  private:
+private:
     bool stopFlagSet() const {
         return stopRequested != nullptr && stopRequested->load(std::memory_order_relaxed);
     }

@@ -43,7 +43,7 @@ static_assert(sizeof(HashBucket) == 64, "a bucket is one 64-byte cache line");
 static_assert(alignof(HashBucket) == 64, "a bucket never straddles two cache lines");
 
 class TranspositionTable {
-  public:
+public:
     // Sizes up to 1 MB give 16384 buckets; larger ones the largest power of two not above the
     // request (capped at MAX_SIZE_MB). Returns nullptr when the memory cannot be had or the size
     // cannot be addressed in this build; failure then holds the whole message for the user,
@@ -78,7 +78,7 @@ class TranspositionTable {
     std::uint64_t storeCount = 0;
     std::uint16_t generation = 0;
 
-  private:
+private:
     TranspositionTable() = default;
     HashBucket& bucketOf(Key key) const {
         return buckets[static_cast<unsigned long>(key >> 32) & indexMask];

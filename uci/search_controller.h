@@ -50,7 +50,7 @@ constexpr int FIXED_MODE_DEPTH = 5;
 long clockBudgetMs(long remaining, long increment, int movesToGo);
 
 class SearchController {
-  public:
+public:
     static SearchController& instance();
 
     // "go": queues a search of the current position with the limits of the current mode and
@@ -112,7 +112,7 @@ class SearchController {
     // "ponderhit", "quit" or the end of input.
     bool ponder = false;
 
-  private:
+private:
     // One search as it was asked for.
     struct SearchRequest {
         Board board;

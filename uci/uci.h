@@ -26,7 +26,7 @@ enum UciCommand : std::int32_t {
 };
 
 class Uci {
-  public:
+public:
     static Uci& instance();
 
     // Takes ownership of the options.
@@ -47,7 +47,7 @@ class Uci {
 
     const std::string& getCurrentLine() const { return currentLine; }
 
-  private:
+private:
     Uci() = default;
 
     void writeIdentification() const;

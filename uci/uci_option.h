@@ -10,7 +10,7 @@
 enum UciOptionType : std::int32_t { STRING = 0, SPIN = 1, COMBO = 2, CHECK = 3, BUTTON = 4 };
 
 class UciOption {
-  public:
+public:
     UciOption() = default;
     UciOption(const std::string& name, UciOptionType type, const std::string& value,
               const std::string& defaultValue, int min, int max, const std::string& vars);
@@ -29,7 +29,7 @@ class UciOption {
     const std::string& getDefaultValue() const { return defaultValue; }
     void setValue(const std::string& text) { value = text; }
 
-  private:
+private:
     std::string name;
     UciOptionType type = STRING;
     std::string value;

@@ -90,7 +90,7 @@ std::string pseudoLegalMismatch(const Board& board, const std::vector<MoveId>& g
 }
 
 class CheckedWalk {
-  public:
+public:
     std::string failure;
 
     std::uint64_t perft(Board& board, int depth) {
@@ -114,7 +114,7 @@ class CheckedWalk {
         return nodes;
     }
 
-  private:
+private:
     void note(const std::string& problem, const char* when, const Move& move, const Board& at) {
         if (problem.empty() || !failure.empty()) return;
         failure = problem + " " + when + " " + moveToText(move) + " in position with key " +

@@ -16,7 +16,7 @@ inline const std::string BANNER_LINE = "Galvorin, a chess engine by Quintaro. ";
 
 // An engine whose banner has been read.
 class Engine : public EngineProcess {
-  public:
+public:
     Engine();
     explicit Engine(const Options& options);
     // Sends the line and returns everything up to and including the bestmove line.

@@ -15,7 +15,7 @@ namespace {
 const std::string REFEREE = "/usr/games/stockfish";
 
 class Referee {
-  public:
+public:
     Referee() : process(options()) {
         process.send("uci");
         process.readUntilPrefix("uciok");
@@ -35,7 +35,7 @@ class Referee {
         return legal;
     }
 
-  private:
+private:
     static EngineProcess::Options options() {
         EngineProcess::Options o;
         o.program = REFEREE;

@@ -48,7 +48,7 @@ constexpr const char* ORDERING_FEN = "4k3/5p1r/2b1p3/1n1p4/8/N6Q/8/3RK3 w - - 0 
 constexpr int PLY = 3;
 
 class PickerOrder : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         search = std::make_unique<SimplePVSearch>();
         board = boardFromFen(ORDERING_FEN);

@@ -37,7 +37,7 @@ inline std::vector<std::string> linesOf(const std::string& text) {
 
 // A fresh search object (it is large, so on the heap) attached to a fresh 16 MB table.
 class SearchFixture : public ::testing::Test {
-  protected:
+protected:
     static constexpr long TABLE_MB = 16;
 
     void SetUp() override { restart(); }

@@ -127,7 +127,7 @@ TEST(TranspositionTableStore, ShallowerResultStillOverwritesTheSamePosition) {
 
 // Fills one bucket, then stores new positions into it and reports which ones are still found.
 class TranspositionTableReplacement : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { table = makeTable(1); }
 
     Key key(int index) const { return keyInBucket(42, table->bucketCount, index); }

@@ -13,7 +13,7 @@
 constexpr int DEFAULT_WAIT_MS = 120000;
 
 class EngineProcess {
-  public:
+public:
     struct Options {
         std::string program = GALVORIN_BINARY;
         // When non-zero, the child's address space is limited to this many bytes, so that an
@@ -53,7 +53,7 @@ class EngineProcess {
     std::vector<std::string> remainingLines();
     const std::string& errorOutput() const { return errorText; }
 
-  private:
+private:
     void start(const Options& options);
     // Moves whatever the child has written into the buffers, waiting at most waitMs for
     // something to arrive. False when nothing can arrive any more.

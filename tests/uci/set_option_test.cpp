@@ -10,7 +10,7 @@ namespace {
 constexpr unsigned long BUCKETS_PER_MB = 16384;  // 64-byte buckets
 
 class SetOption : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         uci.releaseOptions();
         uci.setOptions(createEngineOptions(2));

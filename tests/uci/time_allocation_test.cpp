@@ -81,7 +81,7 @@ TEST(ClockBudget, StaysBelowTheClockThroughoutLongGames) {
 }
 
 class AllocateTime : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         controller.setStartPosition();
         controller.whiteTime = 60000;
