@@ -49,12 +49,16 @@ public:
     void generateKingMoves(MoveIterator& iterator, int color, Bitboard targets) const;
     void generateCastling(MoveIterator& iterator, int color) const;
     void generateCaptures(MoveIterator& iterator, int color) const;
+    void generateQuietMoves(MoveIterator& iterator, int color) const;
     void generateEvasions(MoveIterator& iterator, int color) const;
     bool isPseudoLegal(const Move& move) const;
     Bitboard pawnPushTargets(int square) const;
 
     // Making and unmaking moves, and the draw test.
     void makeMove(const Move& move, UndoRecord& undo);
+    // Makes a pseudo-legal move and keeps it only if the mover's king is then safe; otherwise the
+    // move is taken back at once and the answer is false.
+    bool makeLegalMove(const Move& move, UndoRecord& undo);
     void unmakeMove(const UndoRecord& undo);
     void makeNullMove(UndoRecord& undo);
     void unmakeNullMove(const UndoRecord& undo);

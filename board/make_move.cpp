@@ -139,6 +139,14 @@ void Board::makeMove(const Move& move, UndoRecord& undo) {
     phase = 32 - colorPieceCount[WHITE] - colorPieceCount[BLACK];
 }
 
+bool Board::makeLegalMove(const Move& move, UndoRecord& undo) {
+    const int mover = sideToMove;
+    makeMove(move, undo);
+    if (!isAttacked(mover, kingSquare[mover])) return true;
+    unmakeMove(undo);
+    return false;
+}
+
 void Board::unmakeMove(const UndoRecord& undo) {
     takePiece(squares[undo.to], undo.to);
     putPiece(undo.movingPiece, undo.from);

@@ -81,13 +81,8 @@ int Board::playLegalMoves(const std::string& text) {
         generateAllMoves(iterator, sideToMove);
         Move move;
         if (!findGenerated(*iterator.list, requested, move)) break;
-        const int mover = sideToMove;
         UndoRecord undo;
-        makeMove(move, undo);
-        if (isAttacked(mover, kingSquare[mover])) {
-            unmakeMove(undo);
-            break;
-        }
+        if (!makeLegalMove(move, undo)) break;
         ++played;
     }
     return played;

@@ -127,6 +127,19 @@ void Board::generateCaptures(MoveIterator& iterator, int color) const {
     generateKingMoves(iterator, color, enemy);
 }
 
+// The quiet stage: pushes (promotions included) and every piece move to an empty square, then
+// castling. Together with the captures it is every pseudo-legal move.
+void Board::generateQuietMoves(MoveIterator& iterator, int color) const {
+    const Bitboard empty = ~occupancy();
+    generatePawnPushes(iterator, color, empty);
+    generateKnightMoves(iterator, color, empty);
+    generateBishopMoves(iterator, color, empty);
+    generateRookMoves(iterator, color, empty);
+    generateQueenMoves(iterator, color, empty);
+    generateKingMoves(iterator, color, empty);
+    generateCastling(iterator, color);
+}
+
 // Non-king moves are limited to the squares that can resolve a check: the checking pawn or
 // knight, and the checking slider's line through the king. The line is kept whole rather than cut
 // at the king, and double checks are not singled out; the legality test after making the move

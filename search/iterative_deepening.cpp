@@ -104,27 +104,19 @@ void SimplePVSearch::resetPerSearchState() {
 void SimplePVSearch::generateRootMoves(Board& board) {
     MoveList& list = *rootMoves.list;
     const int side = board.sideToMove;
+    // Out of check the root takes every pseudo-legal move in the complete generator's order
+    // (which is the staged generators run pawn captures, pushes, pieces, castling).
     if (rootNode.inCheck) {
         board.generateEvasions(rootMoves, side);
     } else {
-        // The same moves in the same order as the complete generator.
-        const Bitboard enemy = board.colorBitboard[side ^ 1];
-        const Bitboard notOwn = ~board.colorBitboard[side];
-        board.generatePawnCaptures(rootMoves, side, enemy);
-        board.generatePawnPushes(rootMoves, side, ~occupied(board));
-        board.generateKnightMoves(rootMoves, side, notOwn);
-        board.generateBishopMoves(rootMoves, side, notOwn);
-        board.generateRookMoves(rootMoves, side, notOwn);
-        board.generateQueenMoves(rootMoves, side, notOwn);
-        board.generateKingMoves(rootMoves, side, notOwn);
-        board.generateCastling(rootMoves, side);
+        board.generateAllMoves(rootMoves, side);
     }
     std::uint64_t kept = 0;
     for (std::uint64_t i = 0; i < list.count; ++i) {
         const Move move = list.moves[i];
         UndoRecord undo;
-        board.makeMove(move, undo);
-        if (!board.isAttacked(side, board.kingSquare[side])) list.moves[kept++] = move;
+        if (!board.makeLegalMove(move, undo)) continue;
+        list.moves[kept++] = move;
         board.unmakeMove(undo);
     }
     list.count = kept;

@@ -239,14 +239,7 @@ Move* SimplePVSearch::pickStaged(const Board& board, MoveIterator& iterator, Mov
                 }
                 break;
             case STAGE_GENERATE_QUIETS: {
-                const Bitboard empty = ~occupied(board);
-                board.generatePawnPushes(iterator, side, empty);
-                board.generateKnightMoves(iterator, side, empty);
-                board.generateBishopMoves(iterator, side, empty);
-                board.generateRookMoves(iterator, side, empty);
-                board.generateQueenMoves(iterator, side, empty);
-                board.generateKingMoves(iterator, side, empty);
-                board.generateCastling(iterator, side);
+                board.generateQuietMoves(iterator, side);
                 scoreMoves(board, iterator);
                 list.stage = STAGE_QUIETS;
                 break;

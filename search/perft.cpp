@@ -12,17 +12,14 @@ std::int64_t SimplePVSearch::perft(Board& board, int depth, int ply) {
 
     MoveIterator iterator;
     Move hashMove = noMove;
-    const int mover = board.sideToMove;
-    const bool inCheck = board.inCheck(mover);
+    const bool inCheck = board.inCheck(board.sideToMove);
     const int killerPly = std::min(ply, MAX_PLY);
     std::int64_t total = 0;
     for (Move* move = nextMove(board, iterator, hashMove, inCheck, killerPly); move != &noMove;
          move = nextMove(board, iterator, hashMove, inCheck, killerPly)) {
         UndoRecord undo;
-        board.makeMove(*move, undo);
-        if (!board.isAttacked(mover, board.kingSquare[mover])) {
-            total += perft(board, depth - 1, ply + 1);
-        }
+        if (!board.makeLegalMove(*move, undo)) continue;
+        total += perft(board, depth - 1, ply + 1);
         board.unmakeMove(undo);
     }
 

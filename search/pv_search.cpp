@@ -46,16 +46,11 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
     int legal = 0;
     int quiets = 0;
     MoveIterator iterator;
-    const int mover = board.sideToMove;
     for (Move* picked = nextMove(board, iterator, hashMove, node.inCheck, ply); picked != &noMove;
          picked = nextMove(board, iterator, hashMove, node.inCheck, ply)) {
         const Move move = *picked;
         UndoRecord undo;
-        board.makeMove(move, undo);
-        if (board.isAttacked(mover, board.kingSquare[mover])) {
-            board.unmakeMove(undo);
-            continue;
-        }
+        if (!board.makeLegalMove(move, undo)) continue;
         ++legal;
         if (move.type == MOVE_QUIET) ++quiets;
 

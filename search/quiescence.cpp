@@ -57,16 +57,11 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
     Move bestMove = NO_MOVE;
     int legal = 0;
     MoveIterator iterator;
-    const int mover = board.sideToMove;
     for (Move* picked = nextQuiescenceMove(board, iterator, hashMove, node.inCheck);
          picked != &noMove; picked = nextQuiescenceMove(board, iterator, hashMove, node.inCheck)) {
         const Move move = *picked;
         UndoRecord undo;
-        board.makeMove(move, undo);
-        if (board.isAttacked(mover, board.kingSquare[mover])) {
-            board.unmakeMove(undo);
-            continue;
-        }
+        if (!board.makeLegalMove(move, undo)) continue;
         ++legal;
 
         // 7.2 Below the first level losing captures rarely help, unless a pawn is about to

@@ -127,16 +127,11 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
     const int deepReduction = depth / 8 + 1;
     const int futilityValue = eval + FUTILITY_MARGIN_PER_PLY * depth;
     MoveIterator iterator;
-    const int mover = board.sideToMove;
     for (Move* picked = nextMove(board, iterator, hashMove, node.inCheck, ply); picked != &noMove;
          picked = nextMove(board, iterator, hashMove, node.inCheck, ply)) {
         const Move move = *picked;
         UndoRecord undo;
-        board.makeMove(move, undo);
-        if (board.isAttacked(mover, board.kingSquare[mover])) {
-            board.unmakeMove(undo);
-            continue;
-        }
+        if (!board.makeLegalMove(move, undo)) continue;
         ++legal;
         const bool givesCheck = board.inCheck(board.sideToMove);
         const ArrivalFacts arrival = arrivalFacts(board, move.to);

@@ -16,15 +16,8 @@ std::string allMovesText(const Board& board) {
 
 std::string quietStageText(const Board& board) {
     const int side = board.sideToMove;
-    const Bitboard empty = ~(board.colorBitboard[WHITE] | board.colorBitboard[BLACK]);
     MoveIterator iterator;
-    board.generatePawnPushes(iterator, side, empty);
-    board.generateKnightMoves(iterator, side, empty);
-    board.generateBishopMoves(iterator, side, empty);
-    board.generateRookMoves(iterator, side, empty);
-    board.generateQueenMoves(iterator, side, empty);
-    board.generateKingMoves(iterator, side, empty);
-    board.generateCastling(iterator, side);
+    board.generateQuietMoves(iterator, side);
     return generatedText(iterator);
 }
 

@@ -37,15 +37,8 @@ MoveIterator& stagedMoves(const Board& board, MoveIterator& iterator) {
         board.generateEvasions(iterator, side);
         return iterator;
     }
-    const Bitboard empty = ~(board.colorBitboard[WHITE] | board.colorBitboard[BLACK]);
     board.generateCaptures(iterator, side);
-    board.generatePawnPushes(iterator, side, empty);
-    board.generateKnightMoves(iterator, side, empty);
-    board.generateBishopMoves(iterator, side, empty);
-    board.generateRookMoves(iterator, side, empty);
-    board.generateQueenMoves(iterator, side, empty);
-    board.generateKingMoves(iterator, side, empty);
-    board.generateCastling(iterator, side);
+    board.generateQuietMoves(iterator, side);
     return iterator;
 }
 
