@@ -2,7 +2,9 @@
 // search, read from the depth of the last report before bestmove.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
@@ -94,6 +96,9 @@ TEST(GoRules, PonderAfterAMoveTimeKeepsTheMoveTimeSearch) {
     const std::vector<std::string> before = engine.readUntil(
         [](const std::string& line) { return isIterationReport(line, TIMED_SEARCH_DEPTH); });
     ASSERT_FALSE(before.empty());
+    // The report of iteration 9 comes while that iteration still runs. Give the search ample time
+    // to finish it and end by its own time rules; an infinite search would meanwhile go deeper.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_EQ(countBestMoves(engine.syncWithReady()), 0);
     engine.send("ponderhit");
     const std::vector<std::string> after = engine.readUntil(isBestMoveLine);
