@@ -116,7 +116,9 @@ void TranspositionTable::store(Key key, int score, int depth, int ply, int flags
         }
     }
     if (target != nullptr) {
-        if (move.from == NO_SQUARE) {
+        // A result without a move keeps the move the same position stored before. An empty
+        // slot has none: its zeroed bytes must not turn into a move a1a1.
+        if (move.from == NO_SQUARE && target->key == k) {
             move = Move{target->from, target->to, target->promotion, 0, MOVE_HASH};
         }
     } else {

@@ -17,7 +17,7 @@ constexpr int DETERMINISM_DEPTH = 10;
 // The signature of one fixed search: start position, depth 8, fresh 16 MB table. Every build,
 // 32-bit included, must count the same nodes; a change of search behaviour changes it.
 constexpr int SIGNATURE_DEPTH = 8;
-constexpr std::uint64_t SIGNATURE_NODES = 44422;
+constexpr std::uint64_t SIGNATURE_NODES = 44424;
 
 std::string bestMoveLine(const std::string& output) {
     const std::vector<std::string> lines = linesOf(output);

@@ -113,6 +113,21 @@ TEST(TranspositionTableStore, MoveLessStoreKeepsTheSlotsMove) {
     EXPECT_EQ(out.flags, BOUND_UPPER);
 }
 
+// An empty slot's zeroed bytes are no move: a move-less result stored there leaves no move, not
+// a1a1, so the searches see no hash move for the position.
+TEST(TranspositionTableStore, MoveLessStoreIntoAnEmptySlotLeavesNoMove) {
+    auto table = makeTable(1);
+    const Key key = keyInBucket(13, table->bucketCount, 0);
+    Move none = NO_MOVE;
+    table->store(key, -10, 3, 0, BOUND_UPPER, none);
+    EXPECT_EQ(none.from, NO_SQUARE);
+
+    HashEntry out{};
+    ASSERT_TRUE(table->probe(key, 0, out));
+    EXPECT_EQ(out.from, NO_SQUARE);
+    EXPECT_EQ(out.to, NO_SQUARE);
+}
+
 TEST(TranspositionTableStore, ShallowerResultStillOverwritesTheSamePosition) {
     auto table = makeTable(1);
     const Key key = keyInBucket(5, table->bucketCount, 0);
