@@ -129,8 +129,9 @@ struct MoveList {
     std::uint64_t savedCursor;
     std::int32_t stage;
 
+    // Only the counters: no reader looks past count, and clearing every slot would cost a 5 KB
+    // write at each search node.
     void reset() {
-        for (Move& m : moves) m = NO_MOVE;
         count = cursor = savedCursor = 0;
         stage = 0;
     }
