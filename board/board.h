@@ -47,6 +47,7 @@ public:
     void generateRookMoves(MoveIterator& iterator, int color, Bitboard targets) const;
     void generateQueenMoves(MoveIterator& iterator, int color, Bitboard targets) const;
     void generateKingMoves(MoveIterator& iterator, int color, Bitboard targets) const;
+    void generatePieceMoves(MoveIterator& iterator, int color, Bitboard targets) const;
     void generateCastling(MoveIterator& iterator, int color) const;
     void generateCaptures(MoveIterator& iterator, int color) const;
     void generateQuietMoves(MoveIterator& iterator, int color) const;

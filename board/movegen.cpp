@@ -45,13 +45,8 @@ void Board::generateCastling(MoveIterator& iterator, int color) const {
 // The root generator sequence is exactly this complete generation, by construction.
 void Board::generateAllMoves(MoveIterator& iterator, int color) const {
     const Bitboard empty = ~occupancy();
-    const Bitboard notOwn = ~colorBitboard[color];
     generatePawnCaptures(iterator, color, colorBitboard[color ^ 1]);
     generatePawnPushes(iterator, color, empty);
-    generateKnightMoves(iterator, color, notOwn);
-    generateBishopMoves(iterator, color, notOwn);
-    generateRookMoves(iterator, color, notOwn);
-    generateQueenMoves(iterator, color, notOwn);
-    generateKingMoves(iterator, color, notOwn);
+    generatePieceMoves(iterator, color, ~colorBitboard[color]);
     generateCastling(iterator, color);
 }

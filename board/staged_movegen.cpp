@@ -116,15 +116,21 @@ void Board::generateKingMoves(MoveIterator& iterator, int color, Bitboard target
         appendMoves(*iterator.list, king, kingAttacks[king] & targets, MOVE_NORMAL);
 }
 
+// Knight, bishop, rook, queen and king moves to the target squares, in the order every stage
+// lists them.
+void Board::generatePieceMoves(MoveIterator& iterator, int color, Bitboard targets) const {
+    generateKnightMoves(iterator, color, targets);
+    generateBishopMoves(iterator, color, targets);
+    generateRookMoves(iterator, color, targets);
+    generateQueenMoves(iterator, color, targets);
+    generateKingMoves(iterator, color, targets);
+}
+
 // Push-promotions belong to the quiet stage, not to this one.
 void Board::generateCaptures(MoveIterator& iterator, int color) const {
     const Bitboard enemy = colorBitboard[color ^ 1];
     generatePawnCaptures(iterator, color, enemy);
-    generateKnightMoves(iterator, color, enemy);
-    generateBishopMoves(iterator, color, enemy);
-    generateRookMoves(iterator, color, enemy);
-    generateQueenMoves(iterator, color, enemy);
-    generateKingMoves(iterator, color, enemy);
+    generatePieceMoves(iterator, color, enemy);
 }
 
 // The quiet stage: pushes (promotions included) and every piece move to an empty square, then
@@ -132,11 +138,7 @@ void Board::generateCaptures(MoveIterator& iterator, int color) const {
 void Board::generateQuietMoves(MoveIterator& iterator, int color) const {
     const Bitboard empty = ~occupancy();
     generatePawnPushes(iterator, color, empty);
-    generateKnightMoves(iterator, color, empty);
-    generateBishopMoves(iterator, color, empty);
-    generateRookMoves(iterator, color, empty);
-    generateQueenMoves(iterator, color, empty);
-    generateKingMoves(iterator, color, empty);
+    generatePieceMoves(iterator, color, empty);
     generateCastling(iterator, color);
 }
 
