@@ -252,7 +252,7 @@ int SimplePVSearch::searchRootMove(Board& board, const Move& move, int alpha, in
     board.makeMove(move, undo);
     const bool givesCheck = board.inCheck(board.sideToMove);
     const ArrivalFacts arrival = arrivalFacts(board, move.to);
-    const int extension = (rootNode.inCheck || arrival.seventh) ? 1 : 0;
+    const int extension = extensionOf(rootNode.inCheck, arrival);
     const NodeInfo child{givesCheck, move};
     const int newDepth = depth - 1 + extension;
 

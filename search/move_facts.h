@@ -61,6 +61,12 @@ inline ArrivalFacts arrivalFacts(const Board& board, int to) {
     return {squareRank[to] == seventhRank, (passedPawnMask[color][to] & pawns) == 0};
 }
 
+// One ply more for a move made in check (every reply is forced) and for a pawn that reaches the
+// rank before promotion (its promotion must not fall behind the horizon).
+inline int extensionOf(bool parentInCheck, const ArrivalFacts& arrival) {
+    return parentInCheck || arrival.seventh ? 1 : 0;
+}
+
 inline Bitboard occupied(const Board& board) {
     return board.colorBitboard[WHITE] | board.colorBitboard[BLACK];
 }

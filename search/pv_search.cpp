@@ -58,7 +58,7 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
         //           further.
         const bool givesCheck = board.inCheck(board.sideToMove);
         const ArrivalFacts arrival = arrivalFacts(board, move.to);
-        const int extension = (node.inCheck || arrival.seventh) ? 1 : 0;
+        const int extension = extensionOf(node.inCheck, arrival);
         const NodeInfo child{givesCheck, move};
         const int newDepth = depth - 1 + extension;
 

@@ -154,15 +154,12 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
 
         // 11.5 Checks are answered in full and a pawn about to promote followed further; late
         //      quiet moves are reduced.
-        int extension = 0;
-        int reduction = 0;
-        if (node.inCheck || arrival.seventh) {
-            extension = 1;
-        } else {
-            reduction =
-                lateMoveReduction(move, depth, quiets, givesCheck, arrival.passed,
-                                  historyTable[board.squares[move.to]][move.to], deepReduction);
-        }
+        const int extension = extensionOf(node.inCheck, arrival);
+        const int reduction =
+            extension > 0
+                ? 0
+                : lateMoveReduction(move, depth, quiets, givesCheck, arrival.passed,
+                                    historyTable[board.squares[move.to]][move.to], deepReduction);
 
         // 11.6-7 A reduced move that still fails high is verified at full depth, stepwise for
         //        deep reductions; a re-search below beta is the move's result.
