@@ -63,8 +63,7 @@ bool benchSearch(const char* fen, int index, std::uint64_t& nodes, double& secon
     auto search = std::make_unique<SimplePVSearch>();
     search->attach(table.get(), &stop);
     search->outputEnabled = false;
-    search->depthLimited = true;
-    search->maxDepth = SEARCH_DEPTH;
+    search->limits = SearchLimits::toDepth(SEARCH_DEPTH);
     Board board;
     board.loadFen(fen);
     const auto start = std::chrono::steady_clock::now();

@@ -78,7 +78,7 @@ void SimplePVSearch::search(const Board& board) {
     // 3. Stop a little before the budget ends, so the answer still arrives in time.
     startTimeMs = cpuTimeMs();
     const double reserveMicros =
-        std::clamp((static_cast<double>(timeBudgetMs) - DEADLINE_RESERVE_MS) * 1000.0,
+        std::clamp((static_cast<double>(limits.timeBudgetMs) - DEADLINE_RESERVE_MS) * 1000.0,
                    -MAX_DEADLINE_MICROS, MAX_DEADLINE_MICROS);
     deadline = cpuTimeMicros() + static_cast<std::int64_t>(std::trunc(reserveMicros));
 
@@ -175,7 +175,7 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     completed.selDepth = 0;
     completed.alpha = alpha;
     completed.beta = beta;
-    const int lastDepth = std::min(maxDepth, MAX_ITERATIONS);
+    const int lastDepth = std::min(limits.depthBound(), MAX_ITERATIONS);
     for (int depth = 1; depth <= lastDepth; ++depth) {
         // 5.1-5.2 From the sixth iteration on, a window around the last score, as wide as the
         //         recent score swings.
@@ -205,7 +205,7 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
         for (int i = depth - 1; i >= 1 && scores[i] == score; --i) ++same;
 
         // 5.7 Without a clock only the depth bound and a stop request end the loop.
-        if (depthLimited || infinite) continue;
+        if (!limits.timed()) continue;
 
         // 5.8 Timed search.
         if (same > SAME_SCORE_ITERATIONS) break;
@@ -215,15 +215,16 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
         const bool easyConfirmed = depth >= EASY_MOVE_DEPTH && hasMove(easyMove) &&
                                    sameMove(easyMove, bestMove) &&
                                    rootNodeCounts[0] >= nodes * EASY_MOVE_NODE_PERCENT / 100;
-        if (easyConfirmed && times[depth] > timeBudgetMs / 10) break;
-        if (!nextIterationFits(times[depth], times[depth - 1], times[depth - 2], timeBudgetMs)) {
+        if (easyConfirmed && times[depth] > limits.timeBudgetMs / 10) break;
+        if (!nextIterationFits(times[depth], times[depth - 1], times[depth - 2],
+                               limits.timeBudgetMs)) {
             break;
         }
     }
 
     // 6. Report the iteration whose move is played; under "go infinite" or "go ponder" only
     //    once the front end asks for the answer.
-    if (holdFinalReport) waitForStopRequest();
+    if (limits.holdsAnswer()) waitForStopRequest();
     printSearchInfo(completed.line, bestMove.score, cpuTimeMs() - startTimeMs,
                     table->hashFullPermille(), completed.depth, completed.selDepth, completed.alpha,
                     completed.beta);

@@ -25,8 +25,7 @@ long SimplePVSearch::cpuTimeMs() {
 
 bool SimplePVSearch::clockExpired() const {
     constexpr std::uint64_t CLOCK_POLL_MASK = 4095;  // read the clock once per 4096 nodes
-    return !depthLimited && !infinite && (nodes & CLOCK_POLL_MASK) == 0 &&
-           cpuTimeMicros() >= deadline;
+    return limits.timed() && (nodes & CLOCK_POLL_MASK) == 0 && cpuTimeMicros() >= deadline;
 }
 
 bool SimplePVSearch::mustStop() const {

@@ -1,7 +1,7 @@
 // The search object: iterative deepening over a principal-variation alpha-beta search with a
 // zero-window search for the other nodes, a quiescence search at the leaves, a staged move picker
 // and a transposition table. One object serves one search at a time on one thread; the front end
-// writes its limits and attaches the table and the stop flag before each search.
+// sets its limits and attaches the table and the stop flag before each search.
 //
 // Scores are centipawns from the side to move's view within -MATE_VALUE ... MATE_VALUE; a side
 // checkmated at ply p scores p - MATE_VALUE. Plies run from 0 at the root to MAX_PLY; nothing is
@@ -14,6 +14,7 @@
 #include "board/board.h"
 #include "core/types.h"
 #include "eval/evaluator.h"
+#include "search/search_limits.h"
 #include "search/transposition_table.h"
 
 constexpr int MATE_VALUE = 20000;
@@ -88,15 +89,10 @@ public:
     int quiescence(Board& board, const NodeInfo& node, int alpha, int beta, int qdepth, int ply,
                    PvLine& pv, bool pvFlag);
 
-    // Search limits, written by the front end between searches.
-    int maxDepth = 80;
-    long timeBudgetMs = 0;
-    bool depthLimited = false;
-    bool infinite = false;
+    // Set by the front end between searches. A search that holds its answer (limits.holdsAnswer)
+    // waits for the stop flag before its final report once its depth loop has ended by itself.
+    SearchLimits limits;
     bool outputEnabled = true;
-    // When set, a search whose depth loop ends by itself waits for the stop flag before its final
-    // report, so that "go infinite" and "go ponder" answer only after "stop" or "ponderhit".
-    bool holdFinalReport = false;
 
     int lastScore = 0;
     long startTimeMs = 0;

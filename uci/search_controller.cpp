@@ -69,40 +69,27 @@ SearchController::SearchController() {
 
 // ---- Requests and the worker ----
 
-long SearchController::allocateTime() const {
-    if (mode == MOVE_TIME) return std::max(moveTime, MIN_BUDGET_MS);
+long SearchController::allocateTime(const SearchLimits& limits) const {
+    if (limits.mode == MOVE_TIME) return std::max(limits.moveTime, MIN_BUDGET_MS);
     const bool whiteToMove = board.sideToMove == WHITE;
-    return clockBudgetMs(whiteToMove ? whiteTime : blackTime,
-                         whiteToMove ? whiteIncrement : blackIncrement, movesToGo);
+    return clockBudgetMs(whiteToMove ? limits.whiteTime : limits.blackTime,
+                         whiteToMove ? limits.whiteIncrement : limits.blackIncrement,
+                         limits.movesToGo);
 }
 
 SearchController::SearchRequest SearchController::makeRequest() const {
     SearchRequest request;
     request.board = board;
     request.refused = positionRefused;
-    request.holdFinalReport = ponder || mode == INFINITE;
-    switch (mode) {
-        case DEPTH:
-            request.depthLimited = true;
-            request.maxDepth = std::clamp(depth, 1, MAX_SEARCH_DEPTH);
-            break;
-        case CLOCK:
-        case MOVE_TIME:
-            request.timeBudgetMs = allocateTime();
-            break;
-        case INFINITE:
-            request.infinite = true;
-            break;
-        case MOVES_TO_GO:
-        case SEARCH_MOVES:
-            request.depthLimited = true;
-            request.maxDepth = FIXED_MODE_DEPTH;
-            break;
-    }
+    request.limits = goLimits;
+    if (goLimits.mode == DEPTH)
+        request.limits.depth = std::clamp(goLimits.depth, 1, MAX_SEARCH_DEPTH);
+    if (goLimits.timed()) request.limits.timeBudgetMs = allocateTime(goLimits);
     return request;
 }
 
-void SearchController::startSearch() {
+void SearchController::startSearch(const SearchLimits& limits) {
+    goLimits = limits;
     SearchRequest request = makeRequest();
     {
         std::lock_guard<std::mutex> lock(queueMutex);
@@ -167,11 +154,7 @@ void SearchController::runSearch(const SearchRequest& request) {
     }
     table->newSearch();
     search.attach(table.get(), &stopRequested);
-    search.maxDepth = request.maxDepth;
-    search.timeBudgetMs = request.timeBudgetMs;
-    search.depthLimited = request.depthLimited;
-    search.infinite = request.infinite;
-    search.holdFinalReport = request.holdFinalReport;
+    search.limits = request.limits;
     search.search(request.board);
 }
 
@@ -187,22 +170,12 @@ void SearchController::finishSearch() {
 
 // ---- Game, position and perft ----
 
-void SearchController::resetGoFields() {
-    mode = CLOCK;
-    whiteTime = whiteIncrement = blackTime = blackIncrement = 0;
-    movesToGo = 0;
-    moveTime = 0;
-    depth = FIXED_MODE_DEPTH;
-    infinite = false;
-    ponder = false;
-}
-
 void SearchController::newGame() {
     stopAndWait();
     std::lock_guard<std::mutex> lock(searchMutex);
     setStartPosition();
     table->clear();
-    resetGoFields();
+    goLimits = SearchLimits();
 }
 
 void SearchController::acceptPosition(const Board& candidate) {
@@ -248,7 +221,7 @@ void SearchController::setStartPosition() {
     positionRefused = false;
 }
 
-void SearchController::runPerft() {
+void SearchController::runPerft(int depth) {
     if (positionRefused) {
         refusePosition();
         return;

@@ -1,5 +1,5 @@
-// The bridge between the protocol and the search: the current position, the parameters of the
-// last "go", the transposition table and the one search object with its worker thread.
+// The bridge between the protocol and the search: the current position, the limits of the last
+// "go", the transposition table and the one search object with its worker thread.
 //
 // Every "go" becomes a request that carries its own copy of the position and its limits, so
 // nothing that arrives after it ("position", "ucinewgame", another "go") can change a search that
@@ -28,21 +28,6 @@
 #include "search/transposition_table.h"
 #include "uci/uci_option.h"
 
-enum SearchMode : std::int32_t {
-    CLOCK = 0,
-    DEPTH = 1,
-    MOVES_TO_GO = 2,
-    MOVE_TIME = 3,
-    SEARCH_MOVES = 4,
-    INFINITE = 5
-};
-
-// Deepest iteration any search is given: infinite, clock and move-time searches run to it, and a
-// requested depth is held to 1 ... MAX_SEARCH_DEPTH.
-constexpr int MAX_SEARCH_DEPTH = 80;
-// Depth of the modes that carry no limit of their own ("go movestogo", "go searchmoves").
-constexpr int FIXED_MODE_DEPTH = 5;
-
 // Time budget of a search on the clock, in milliseconds: the remaining time split by the moves to
 // go (or by the divisor of the remaining time's band) plus the increment. It is capped below the
 // remaining time by a margin for the GUI's latency, so that no budget spends the whole clock, and
@@ -53,9 +38,12 @@ class SearchController {
 public:
     static SearchController& instance();
 
-    // "go": queues a search of the current position with the limits of the current mode and
-    // returns at once.
-    void startSearch();
+    // "go": queues a search of the current position with these limits, which become the last go
+    // line's, and returns at once.
+    void startSearch(const SearchLimits& limits);
+    // The limits of the last "go" since the start or "ucinewgame"; a go line changes only the
+    // fields its rule reads and keeps the others.
+    const SearchLimits& lastGoLimits() const { return goLimits; }
     // "stop", "ponderhit", "quit": every search asked for so far ends as soon as it can and
     // prints its bestmove. Does nothing when no search is running or waiting.
     void requestStop();
@@ -66,7 +54,7 @@ public:
     void shutdown();
 
     // "ucinewgame": a search still running belongs to the game that has ended, so it is stopped
-    // (it prints its bestmove) rather than waited for; then position, table and go fields reset.
+    // (it prints its bestmove) rather than waited for; then position, table and go limits reset.
     void newGame();
 
     // "position". A position the search cannot work on is refused with an info line; the board
@@ -76,9 +64,9 @@ public:
     void playMovesFromStart(const std::string& moves);
     void setStartPosition();
 
-    // "perft": counts on a copy of the board with a search object of its own, in the calling
-    // thread; it shares nothing with a running search.
-    void runPerft();
+    // "perft": counts to depth on a copy of the board with a search object of its own, in the
+    // calling thread; it shares nothing with a running search.
+    void runPerft(int depth);
 
     // "setoption name Hash": the size is held to the option's range; when that much memory cannot
     // be had, successively halved sizes are tried down to one megabyte, and the engine says so on
@@ -89,45 +77,29 @@ public:
     // Called once at shutdown, after shutdown().
     void releaseTable();
 
-    // The budget of the next CLOCK or MOVE_TIME search, from the side to move's clock.
-    long allocateTime() const;
+    // The budget of a CLOCK or MOVE_TIME search of the current position, from the side to move's
+    // clock.
+    long allocateTime(const SearchLimits& limits) const;
 
     const TranspositionTable* currentTable() const { return table.get(); }
 
     Board board;
-    SearchMode mode = CLOCK;
     std::atomic<bool> searching{false};
     std::atomic<bool> stopRequested{false};
     long hashSizeMb = DEFAULT_HASH_MB;
     int threads = 1;
-    long whiteTime = 0;
-    long whiteIncrement = 0;
-    long blackTime = 0;
-    long blackIncrement = 0;
-    int depth = FIXED_MODE_DEPTH;
-    int movesToGo = 0;
-    long moveTime = 0;
-    bool infinite = false;
-    // Set by a "go" line that contains "ponder": the search keeps its bestmove until "stop",
-    // "ponderhit", "quit" or the end of input.
-    bool ponder = false;
 
 private:
     // One search as it was asked for.
     struct SearchRequest {
         Board board;
         bool refused = false;
-        int maxDepth = MAX_SEARCH_DEPTH;
-        long timeBudgetMs = 0;
-        bool depthLimited = false;
-        bool infinite = false;
-        bool holdFinalReport = false;
+        SearchLimits limits;
         std::uint64_t ticket = 0;
     };
 
     SearchController();
     SearchRequest makeRequest() const;
-    void resetGoFields();
     void playGuiMoves(Board& candidate, const std::string& moves);
     void acceptPosition(const Board& candidate);
     void refusePosition();
@@ -141,6 +113,7 @@ private:
     std::unique_ptr<TranspositionTable> table;
     SimplePVSearch search;
     bool positionRefused = false;
+    SearchLimits goLimits;
 
     std::mutex searchMutex;
 

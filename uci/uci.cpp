@@ -155,44 +155,40 @@ void Uci::handlePosition() {
 void Uci::handleGo() {
     const std::string& line = currentLine;
     SearchController& controller = SearchController::instance();
+    SearchLimits limits = controller.lastGoLimits();
     // First matching rule only; apart from "wtime", a keyword counts only as the first parameter.
     if (contains(line, "wtime")) {
-        controller.mode = CLOCK;
-        controller.whiteTime = toLong(substringBetween(line, "wtime ", " "));
-        controller.whiteIncrement = toLong(substringBetween(line, "winc ", " "));
-        controller.blackTime = toLong(substringBetween(line, "btime ", " "));
-        controller.blackIncrement = toLong(substringAfter(line, "binc "));
-        controller.movesToGo = toInt(substringAfter(line, "movestogo "));
+        limits.mode = CLOCK;
+        limits.whiteTime = toLong(substringBetween(line, "wtime ", " "));
+        limits.whiteIncrement = toLong(substringBetween(line, "winc ", " "));
+        limits.blackTime = toLong(substringBetween(line, "btime ", " "));
+        limits.blackIncrement = toLong(substringAfter(line, "binc "));
+        limits.movesToGo = toInt(substringAfter(line, "movestogo "));
     } else if (contains(line, "go depth")) {
-        controller.mode = DEPTH;
-        controller.depth = toInt(substringAfter(line, "go depth "));
+        limits.mode = DEPTH;
+        limits.depth = toInt(substringAfter(line, "go depth "));
     } else if (contains(line, "go movestogo")) {
-        controller.mode = MOVES_TO_GO;
-        controller.movesToGo = toInt(substringAfter(line, "go movestogo "));
+        limits.mode = MOVES_TO_GO;
+        limits.movesToGo = toInt(substringAfter(line, "go movestogo "));
     } else if (contains(line, "go movetime")) {
-        controller.mode = MOVE_TIME;
-        controller.moveTime = toLong(substringAfter(line, "go movetime "));
+        limits.mode = MOVE_TIME;
+        limits.moveTime = toLong(substringAfter(line, "go movetime "));
     } else if (contains(line, "go infinite")) {
-        controller.mode = INFINITE;
-        controller.infinite = true;
+        limits.mode = INFINITE;
     } else if (contains(line, "go searchmoves")) {
-        controller.mode = SEARCH_MOVES;
+        limits.mode = SEARCH_MOVES;
     } else if (contains(line, "go ponder")) {
-        controller.mode = INFINITE;
-        controller.infinite = true;
+        limits.mode = INFINITE;
     } else {
-        controller.mode = DEPTH;
-        controller.depth = 1;
+        limits.mode = DEPTH;
+        limits.depth = 1;
     }
-    controller.ponder = contains(line, "ponder");
-    controller.startSearch();
+    limits.ponder = contains(line, "ponder");
+    controller.startSearch(limits);
 }
 
 void Uci::handlePerft() {
-    SearchController& controller = SearchController::instance();
-    controller.mode = DEPTH;
-    controller.depth = toInt(substringAfter(currentLine, "perft "));
-    controller.runPerft();
+    SearchController::instance().runPerft(toInt(substringAfter(currentLine, "perft ")));
 }
 
 // ---- setoption ----

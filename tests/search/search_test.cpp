@@ -186,12 +186,11 @@ TEST_F(SearchResults, StopBeforeTheSearchStillAnswersWithTheFirstIteration) {
 }
 
 TEST_F(SearchResults, HeldSearchAnswersOnlyAfterTheStopRequest) {
-    search->holdFinalReport = true;
+    search->limits = SearchLimits::toDepth(2);
+    search->limits.ponder = true;
     std::atomic<bool> finished{false};
     testing::internal::CaptureStdout();
     std::thread worker([&] {
-        search->depthLimited = true;
-        search->maxDepth = 2;
         search->search(Board());
         finished = true;
     });
@@ -232,9 +231,9 @@ TEST_F(SearchResults, TimedSearchEndsByItsOwnRulesWellBeforeTheBudget) {
     };
     for (const Case& c : cases) {
         restart();
-        search->depthLimited = false;
-        search->timeBudgetMs = 3600 * 1000;
-        const std::vector<std::string> lines = linesOf(searchToDepth(c.fen, 80));
+        search->limits = SearchLimits();
+        search->limits.timeBudgetMs = 3600 * 1000;
+        const std::vector<std::string> lines = linesOf(searchWith(boardFromFen(c.fen)));
         ASSERT_GE(lines.size(), 4u) << c.fen;
         EXPECT_EQ(lines[lines.size() - 3].rfind(c.finalDepth, 0), 0u)
             << c.fen << ": " << lines[lines.size() - 3];
@@ -242,10 +241,10 @@ TEST_F(SearchResults, TimedSearchEndsByItsOwnRulesWellBeforeTheBudget) {
 }
 
 TEST_F(SearchResults, SpentBudgetStillAnswersWithALegalMove) {
-    search->depthLimited = false;
-    search->timeBudgetMs = 0;
+    search->limits = SearchLimits();
+    search->limits.timeBudgetMs = 0;
     Board board;
-    const std::string move = moveInBestMoveLine(bestMoveLine(searchToDepth(board, 80)));
+    const std::string move = moveInBestMoveLine(bestMoveLine(searchWith(board)));
     EXPECT_EQ(board.playLegalMoves(move), 1) << move;
 }
 
@@ -326,25 +325,21 @@ TEST_F(NodeSearches, MateFromTheTableKeepsItsDistanceToTheMate) {
 
 TEST(StopPoll, ClockCountsOnlyForTimedSearches) {
     struct Case {
-        bool depthLimited;
-        bool infinite;
+        SearchMode mode;
         bool stopFlag;
         bool expected;
     };
-    const Case cases[] = {{false, false, false, true},
-                          {true, false, false, false},
-                          {false, true, false, false},
-                          {true, false, true, true},
-                          {false, true, true, true}};
+    const Case cases[] = {{CLOCK, false, true},  {MOVE_TIME, false, true},
+                          {DEPTH, false, false}, {INFINITE, false, false},
+                          {DEPTH, true, true},   {INFINITE, true, true}};
     for (const Case& c : cases) {
         auto search = std::make_unique<SimplePVSearch>();
         std::atomic<bool> stop{c.stopFlag};
         search->attach(nullptr, &stop);
-        search->depthLimited = c.depthLimited;
-        search->infinite = c.infinite;
+        search->limits.mode = c.mode;
         search->deadline = 0;  // long past
         search->nodes = 4096;  // a node count at which the clock is read
-        EXPECT_EQ(search->mustStop(), c.expected) << c.depthLimited << c.infinite << c.stopFlag;
+        EXPECT_EQ(search->mustStop(), c.expected) << c.mode << c.stopFlag;
     }
 }
 

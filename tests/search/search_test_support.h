@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(table) << failure;
         search = std::make_unique<SimplePVSearch>();
         search->attach(table.get(), &stop);
-        search->depthLimited = true;  // no clock: direct node calls must not time out
+        search->limits.mode = DEPTH;  // no clock: direct node calls must not time out
         stop = false;
     }
 
@@ -59,7 +59,12 @@ protected:
     }
 
     std::string searchToDepth(const Board& board, int depth) {
-        search->maxDepth = depth;
+        search->limits = SearchLimits::toDepth(depth);
+        return searchWith(board);
+    }
+
+    // A search with the limits already set; returns everything it printed.
+    std::string searchWith(const Board& board) {
         testing::internal::CaptureStdout();
         search->search(board);
         return testing::internal::GetCapturedStdout();

@@ -34,12 +34,13 @@ TEST(GoParameters, ClockLinesReadEachFieldAfterItsMarker) {
         uci.execute();
         controller.requestStop();
         controller.waitUntilIdle();
-        EXPECT_EQ(controller.mode, c.mode) << c.line;
-        EXPECT_EQ(controller.whiteTime, c.whiteTime) << c.line;
-        EXPECT_EQ(controller.whiteIncrement, c.whiteIncrement) << c.line;
-        EXPECT_EQ(controller.blackTime, c.blackTime) << c.line;
-        EXPECT_EQ(controller.blackIncrement, c.blackIncrement) << c.line;
-        EXPECT_EQ(controller.movesToGo, c.movesToGo) << c.line;
+        const SearchLimits& limits = controller.lastGoLimits();
+        EXPECT_EQ(limits.mode, c.mode) << c.line;
+        EXPECT_EQ(limits.whiteTime, c.whiteTime) << c.line;
+        EXPECT_EQ(limits.whiteIncrement, c.whiteIncrement) << c.line;
+        EXPECT_EQ(limits.blackTime, c.blackTime) << c.line;
+        EXPECT_EQ(limits.blackIncrement, c.blackIncrement) << c.line;
+        EXPECT_EQ(limits.movesToGo, c.movesToGo) << c.line;
     }
 }
 

@@ -84,28 +84,29 @@ class AllocateTime : public ::testing::Test {
 protected:
     void SetUp() override {
         controller.setStartPosition();
-        controller.whiteTime = 60000;
-        controller.blackTime = 999;
-        controller.whiteIncrement = 0;
-        controller.blackIncrement = 100;
-        controller.movesToGo = 0;
+        limits.whiteTime = 60000;
+        limits.blackTime = 999;
+        limits.whiteIncrement = 0;
+        limits.blackIncrement = 100;
+        limits.movesToGo = 0;
     }
     SearchController& controller = SearchController::instance();
+    SearchLimits limits;
 };
 
 TEST_F(AllocateTime, ReadsTheClockOfTheSideToMove) {
-    controller.mode = CLOCK;
-    EXPECT_EQ(controller.allocateTime(), 2400);
+    limits.mode = CLOCK;
+    EXPECT_EQ(controller.allocateTime(limits), 2400);
     controller.setFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "");
-    EXPECT_EQ(controller.allocateTime(), 158);
+    EXPECT_EQ(controller.allocateTime(limits), 158);
 }
 
 TEST_F(AllocateTime, GivesAMoveTimeSearchExactlyItsTime) {
-    controller.mode = MOVE_TIME;
-    controller.moveTime = 1000;
-    EXPECT_EQ(controller.allocateTime(), 1000);
-    controller.moveTime = -5;
-    EXPECT_EQ(controller.allocateTime(), 1);
+    limits.mode = MOVE_TIME;
+    limits.moveTime = 1000;
+    EXPECT_EQ(controller.allocateTime(limits), 1000);
+    limits.moveTime = -5;
+    EXPECT_EQ(controller.allocateTime(limits), 1);
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+// The limits of one search, as one value: the command parser fills it from a "go" line, the
+// controller resolves the time budget for the side to move and queues a copy with the request,
+// and the search reads nothing else to decide how deep it goes, when the clock ends it and when
+// it may answer.
+#pragma once
+
+#include <cstdint>
+
+// Which rule of the "go" line decided the kind of search.
+enum SearchMode : std::int32_t {
+    CLOCK = 0,
+    DEPTH = 1,
+    MOVES_TO_GO = 2,
+    MOVE_TIME = 3,
+    SEARCH_MOVES = 4,
+    INFINITE = 5
+};
+
+// Deepest iteration the front end asks for: infinite, clock and move-time searches run to it, and
+// a requested depth is held to 1 ... MAX_SEARCH_DEPTH.
+constexpr int MAX_SEARCH_DEPTH = 80;
+// Depth of the modes that carry no limit of their own ("go movestogo", "go searchmoves").
+constexpr int FIXED_MODE_DEPTH = 5;
+
+struct SearchLimits {
+    SearchMode mode = CLOCK;
+    int depth = FIXED_MODE_DEPTH;  // read by DEPTH searches
+    long whiteTime = 0;
+    long whiteIncrement = 0;
+    long blackTime = 0;
+    long blackIncrement = 0;
+    int movesToGo = 0;
+    long moveTime = 0;
+    // The line contains "ponder": the answer waits for "stop" or "ponderhit".
+    bool ponder = false;
+    // Processor time the search may spend, in milliseconds; set by the controller from the clock
+    // of the side to move when it queues the search, read only by timed searches.
+    long timeBudgetMs = 0;
+
+    static SearchLimits toDepth(int depth) {
+        SearchLimits limits;
+        limits.mode = DEPTH;
+        limits.depth = depth;
+        return limits;
+    }
+
+    // The deepest iteration the search may start; the search bounds it further by its ply
+    // capacity.
+    int depthBound() const {
+        switch (mode) {
+            case DEPTH:
+                return depth;
+            case MOVES_TO_GO:
+            case SEARCH_MOVES:
+                return FIXED_MODE_DEPTH;
+            case CLOCK:
+            case MOVE_TIME:
+            case INFINITE:
+                break;
+        }
+        return MAX_SEARCH_DEPTH;
+    }
+
+    // Whether the time budget ends the search.
+    bool timed() const { return mode == CLOCK || mode == MOVE_TIME; }
+
+    // Whether a search whose depth loop ends by itself keeps its answer until it is asked for:
+    // "go infinite" and any line with "ponder".
+    bool holdsAnswer() const { return ponder || mode == INFINITE; }
+};
