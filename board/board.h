@@ -33,7 +33,8 @@ public:
     // front end before any search or count reads them.
     bool isPlayable() const;
 
-    // Attack queries and the complete pseudo-legal generator.
+    // Occupancy, attack queries and the complete pseudo-legal generator.
+    Bitboard occupancy() const { return colorBitboard[WHITE] | colorBitboard[BLACK]; }
     bool isAttacked(int color, int square) const;
     bool inCheck(int color) const { return isAttacked(color, kingSquare[color]); }
     bool canCastle(int color, int wing) const;
@@ -108,13 +109,13 @@ private:
     void takePiece(int piece, int square);
     void shiftPiece(int piece, int from, int to);
     int castlingIndex() const { return castlingRights[WHITE] * 4 + castlingRights[BLACK]; }
-    Bitboard occupancy() const { return colorBitboard[WHITE] | colorBitboard[BLACK]; }
     Bitboard enPassantTarget(int color) const;
     Bitboard pushTargets(int color, int square) const;
     void readPlacement(const std::string& field);
     void readEnPassant(const std::string& field);
     void dropUnbackedCastlingRights();
-    void moveCastlingRook(int color, int from, int to, UndoRecord& undo);
+    void moveCastlingRook(int color, int wing, UndoRecord& undo);
+    void returnCastlingRook(const UndoRecord& undo);
     void updateCastlingRights(int color, int movingPiece, int capturedPiece, int from, int to,
                               UndoRecord& undo);
 };

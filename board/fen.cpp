@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "core/bitops.h"
 #include "core/output.h"
 
 namespace {
@@ -76,21 +77,21 @@ void Board::readEnPassant(const std::string& field) {
     enPassantSquare = NO_SQUARE;
     if (field.size() < 2 || !isFileLetter(field[0]) || !isRankDigit(field[1])) return;
     const int target = (field[0] - 'a') + 8 * (field[1] - '1');
-    const int expectedRank = sideToMove == WHITE ? 5 : 2;
-    if (squareRank[target] != expectedRank || squares[target] != EMPTY) return;
-    const int pawnSquare = sideToMove == WHITE ? target - 8 : target + 8;
-    if (squares[pawnSquare] == pieceOf[sideToMove ^ 1][PAWN]) enPassantSquare = pawnSquare;
+    const int mover = sideToMove ^ 1;
+    if (relativeRank(sideToMove, target) != EN_PASSANT_TARGET_RANK || squares[target] != EMPTY)
+        return;
+    const int pawnSquare = lowestSquare(oneRankForward(mover, squareBit[target]));
+    if (squares[pawnSquare] == pieceOf[mover][PAWN]) enPassantSquare = pawnSquare;
 }
 
 // Making a castling move takes the rights at their word and moves the rook from its corner;
 // a right without the king and that rook at home would move a piece that is not there.
 void Board::dropUnbackedCastlingRights() {
     for (int color = WHITE; color <= BLACK; ++color) {
-        const int home = color == WHITE ? E1 : E8;
-        const int rook = pieceOf[color][ROOK];
-        if (squares[home] != pieceOf[color][KING]) castlingRights[color] = 0;
-        if (squares[home + 3] != rook) castlingRights[color] &= ~CASTLE_KING_SIDE;
-        if (squares[home - 4] != rook) castlingRights[color] &= ~CASTLE_QUEEN_SIDE;
+        if (squares[homeSquareOfKing(color)] != pieceOf[color][KING]) castlingRights[color] = 0;
+        for (int wing : CASTLING_WINGS)
+            if (squares[homeSquareOfRook(color, wing)] != pieceOf[color][ROOK])
+                castlingRights[color] &= ~wing;
     }
 }
 

@@ -6,16 +6,6 @@
 
 namespace {
 
-constexpr int homeSquareOfKing(int color) {
-    return color == WHITE ? E1 : E8;
-}
-constexpr int kingSideRookHome(int color) {
-    return homeSquareOfKing(color) + 3;
-}
-constexpr int queenSideRookHome(int color) {
-    return homeSquareOfKing(color) - 4;
-}
-
 // A pawn double step is the only pawn move that changes the square number by 16.
 constexpr int DOUBLE_STEP = 16;
 
@@ -33,20 +23,44 @@ void saveState(const Board& board, UndoRecord& undo) {
     undo.savedPhase = board.phase;
 }
 
-bool& castlingFlag(UndoRecord& undo, int color, int wing) {
+// The record's flag for a castling move of the colour on the wing; const for unmaking.
+template <typename Record>
+auto& castlingFlag(Record& undo, int color, int wing) {
     if (color == WHITE)
         return wing == CASTLE_KING_SIDE ? undo.castledKingSideWhite : undo.castledQueenSideWhite;
     return wing == CASTLE_KING_SIDE ? undo.castledKingSideBlack : undo.castledQueenSideBlack;
 }
 
+// A rook that leaves its home square, or is taken there, takes that wing's right with it.
+void dropRightOfRookSquare(std::int32_t& rights, int color, int square) {
+    for (int wing : CASTLING_WINGS)
+        if (square == homeSquareOfRook(color, wing)) rights &= ~wing;
+}
+
 }  // namespace
 
-void Board::moveCastlingRook(int color, int from, int to, UndoRecord& undo) {
+void Board::moveCastlingRook(int color, int wing, UndoRecord& undo) {
     const int rook = pieceOf[color][ROOK];
+    const int from = homeSquareOfRook(color, wing);
+    const int to = castledRookSquare(color, wing);
     shiftPiece(rook, from, to);
     key ^= zobristPiece[rook][from] ^ zobristPiece[rook][to];
-    castlingFlag(undo, color, to > from ? CASTLE_QUEEN_SIDE : CASTLE_KING_SIDE) = true;
+    castlingFlag(undo, color, wing) = true;
     castled[color] = true;
+}
+
+// A move castles at most once, so the first flag found is the only one.
+void Board::returnCastlingRook(const UndoRecord& undo) {
+    for (int color = WHITE; color <= BLACK; ++color) {
+        for (int wing : CASTLING_WINGS) {
+            if (castlingFlag(undo, color, wing)) {
+                shiftPiece(pieceOf[color][ROOK], castledRookSquare(color, wing),
+                           homeSquareOfRook(color, wing));
+                castled[color] = false;
+                return;
+            }
+        }
+    }
 }
 
 // Rights are lost when the king moves, when a rook leaves its corner and when a rook is taken on
@@ -54,23 +68,21 @@ void Board::moveCastlingRook(int color, int from, int to, UndoRecord& undo) {
 inline void Board::updateCastlingRights(int color, int movingPiece, int capturedPiece, int from,
                                         int to, UndoRecord& undo) {
     if (!castled[color] && castlingRights[color] != 0) {
-        const int home = homeSquareOfKing(color);
         if (movingPiece == pieceOf[color][KING]) {
-            if (from == home && to == home + 2)
-                moveCastlingRook(color, kingSideRookHome(color), home + 1, undo);
-            else if (from == home && to == home - 2)
-                moveCastlingRook(color, queenSideRookHome(color), home - 1, undo);
+            for (int wing : CASTLING_WINGS) {
+                if (from == homeSquareOfKing(color) && to == castledKingSquare(color, wing)) {
+                    moveCastlingRook(color, wing, undo);
+                    break;
+                }
+            }
             castlingRights[color] = 0;
         } else if (movingPiece == pieceOf[color][ROOK]) {
-            if (from == queenSideRookHome(color)) castlingRights[color] &= ~CASTLE_QUEEN_SIDE;
-            if (from == kingSideRookHome(color)) castlingRights[color] &= ~CASTLE_KING_SIDE;
+            dropRightOfRookSquare(castlingRights[color], color, from);
         }
     }
     const int enemy = color ^ 1;
-    if (!castled[enemy] && castlingRights[enemy] != 0 && capturedPiece == pieceOf[enemy][ROOK]) {
-        if (to == queenSideRookHome(enemy)) castlingRights[enemy] &= ~CASTLE_QUEEN_SIDE;
-        if (to == kingSideRookHome(enemy)) castlingRights[enemy] &= ~CASTLE_KING_SIDE;
-    }
+    if (!castled[enemy] && castlingRights[enemy] != 0 && capturedPiece == pieceOf[enemy][ROOK])
+        dropRightOfRookSquare(castlingRights[enemy], enemy, to);
 }
 
 void Board::makeMove(const Move& move, UndoRecord& undo) {
@@ -154,19 +166,7 @@ void Board::unmakeMove(const UndoRecord& undo) {
     phase = undo.savedPhase;
     if (undo.captureFlag) putPiece(undo.capturedPiece, undo.captureSquare);
 
-    if (undo.castledKingSideWhite) {
-        shiftPiece(WHITE_ROOK, F1, H1);
-        castled[WHITE] = false;
-    } else if (undo.castledQueenSideWhite) {
-        shiftPiece(WHITE_ROOK, D1, A1);
-        castled[WHITE] = false;
-    } else if (undo.castledKingSideBlack) {
-        shiftPiece(BLACK_ROOK, F8, H8);
-        castled[BLACK] = false;
-    } else if (undo.castledQueenSideBlack) {
-        shiftPiece(BLACK_ROOK, D8, A8);
-        castled[BLACK] = false;
-    }
+    returnCastlingRook(undo);
 
     sideToMove ^= 1;
     --moveCounter;

@@ -2,12 +2,6 @@
 #include "core/bitboard_tables.h"
 #include "core/sliding_attacks.h"
 
-namespace {
-constexpr int homeSquareOfKing(int color) {
-    return color == WHITE ? E1 : E8;
-}
-}  // namespace
-
 // Sliders first: they give most of the checks found in play.
 bool Board::isAttacked(int color, int square) const {
     if (square == NO_SQUARE) return false;
@@ -35,11 +29,11 @@ bool Board::canCastle(int color, int wing) const {
 }
 
 void Board::generateCastling(MoveIterator& iterator, int color) const {
-    const int home = homeSquareOfKing(color);
-    if (canCastle(color, CASTLE_KING_SIDE))
-        iterator.list->append(home, home + 2, EMPTY, MOVE_CASTLE);
-    if (canCastle(color, CASTLE_QUEEN_SIDE))
-        iterator.list->append(home, home - 2, EMPTY, MOVE_CASTLE);
+    for (int wing : CASTLING_WINGS) {
+        if (canCastle(color, wing))
+            iterator.list->append(homeSquareOfKing(color), castledKingSquare(color, wing), EMPTY,
+                                  MOVE_CASTLE);
+    }
 }
 
 // The root generator sequence is exactly this complete generation, by construction.

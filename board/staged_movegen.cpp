@@ -11,18 +11,13 @@ constexpr bool onBoard(int square) {
     return square >= A1 && square <= H8;
 }
 
-// The rank a pawn of the colour stands on before it promotes.
-constexpr int promotionRank(int color) {
-    return color == WHITE ? 6 : 1;
-}
-
 void appendMoves(MoveList& list, int from, Bitboard destinations, int type) {
     while (destinations) list.append(from, popLowest(destinations), EMPTY, type);
 }
 
 void appendPawnMoves(MoveList& list, int color, int from, Bitboard destinations, int promotionType,
                      int plainType) {
-    if (squareRank[from] != promotionRank(color)) {
+    if (relativeRank(color, from) != RANK_BEFORE_PROMOTION) {
         appendMoves(list, from, destinations, plainType);
         return;
     }
@@ -52,14 +47,13 @@ Bitboard checkingLine(Bitboard kingRays, Bitboard line, Bitboard sliders) {
 // Only the side to move can take en passant; for the other colour the square means nothing.
 Bitboard Board::enPassantTarget(int color) const {
     if (enPassantSquare == NO_SQUARE || color != sideToMove) return 0;
-    const Bitboard pawn = squareBit[enPassantSquare];
-    return color == WHITE ? pawn << 8 : pawn >> 8;
+    return oneRankForward(color, squareBit[enPassantSquare]);
 }
 
 // A blocked square in front stops the double step as well as the single one.
 Bitboard Board::pushTargets(int color, int square) const {
     const Bitboard empty = ~occupancy();
-    const Bitboard front = color == WHITE ? squareBit[square] << 8 : squareBit[square] >> 8;
+    const Bitboard front = oneRankForward(color, squareBit[square]);
     return (front & empty) ? pawnPushes[color][square] & empty : 0;
 }
 
@@ -193,9 +187,10 @@ bool Board::isPseudoLegal(const Move& move) const {
     if (color == pieceColor[squares[to]] || color != sideToMove) return false;
 
     const int kind = pieceKind[piece];
-    const int home = color == WHITE ? E1 : E8;
-    if (kind == KING && from == home && (to == home + 2 || to == home - 2))
-        return canCastle(color, to == home + 2 ? CASTLE_KING_SIDE : CASTLE_QUEEN_SIDE);
+    if (kind == KING && from == homeSquareOfKing(color)) {
+        for (int wing : CASTLING_WINGS)
+            if (to == castledKingSquare(color, wing)) return canCastle(color, wing);
+    }
 
     const Bitboard destination = squareBit[to];
     const Bitboard occupied = occupancy();

@@ -65,8 +65,7 @@ constexpr bool pawnCaptureStep(int color, int s, int t) {
 constexpr bool pawnPushStep(int color, int s, int t) {
     if (fileOf(s) != fileOf(t)) return false;
     const int advance = (rankOf(t) - rankOf(s)) * forward(color);
-    const int startRank = color == WHITE ? 1 : 6;
-    return advance == 1 || (advance == 2 && rankOf(s) == startRank);
+    return advance == 1 || (advance == 2 && relativeRank(color, s) == PAWN_START_RANK);
 }
 
 constexpr std::array<std::array<Bitboard, 4>, 2> castlePaths() {

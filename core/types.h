@@ -1,6 +1,7 @@
-// Value types shared by every subsystem: squares, colours, piece codes and kinds, moves and the
-// fixed-capacity move list. Every table in the engine is indexed directly by these codes, so the
-// numbers are part of the design and must never be renumbered.
+// Value types shared by every subsystem: squares, colours, piece codes and kinds, the
+// colour-relative ranks and castling squares, moves and the fixed-capacity move list. Every table
+// in the engine is indexed directly by these codes, so the numbers are part of the design and must
+// never be renumbered.
 #pragma once
 
 #include <array>
@@ -62,6 +63,7 @@ enum MoveType : int {
 // Castling-rights bit values, per colour.
 constexpr int CASTLE_KING_SIDE = 1;
 constexpr int CASTLE_QUEEN_SIDE = 2;
+inline constexpr int CASTLING_WINGS[] = {CASTLE_KING_SIDE, CASTLE_QUEEN_SIDE};
 
 constexpr int KING_VALUE = 20000;
 
@@ -80,6 +82,39 @@ inline constexpr auto squareRank = detail::makeTable<int, 64>([](int s) { return
 inline constexpr auto squareFile = detail::makeTable<int, 64>([](int s) { return s & 7; });
 inline constexpr auto rankMask =
     detail::makeTable<Bitboard, 8>([](int r) { return Bitboard{0xFF} << (8 * r); });
+
+// Ranks counted from 0 at a colour's own back rank, so that one rule serves both colours: a pawn of
+// either colour starts on relative rank 1 and promotes from relative rank 6.
+constexpr int relativeRank(int color, int square) {
+    return color == WHITE ? squareRank[square] : 7 - squareRank[square];
+}
+constexpr int PAWN_START_RANK = 1;
+constexpr int EN_PASSANT_TARGET_RANK = 5;  // where the capturing pawn lands, seen from its side
+constexpr int RANK_BEFORE_PROMOTION = 6;
+
+constexpr Bitboard relativeRankMask(int color, int rank) {
+    return rankMask[color == WHITE ? rank : 7 - rank];
+}
+
+// The squares one rank further on in the direction the colour's pawns advance.
+constexpr Bitboard oneRankForward(int color, Bitboard set) {
+    return color == WHITE ? set << 8 : set >> 8;
+}
+
+// The home squares of castling, by colour and wing (CASTLE_KING_SIDE or CASTLE_QUEEN_SIDE): where
+// king and rook start, and where castling puts them.
+constexpr int homeSquareOfKing(int color) {
+    return color == WHITE ? E1 : E8;
+}
+constexpr int castledKingSquare(int color, int wing) {
+    return homeSquareOfKing(color) + (wing == CASTLE_KING_SIDE ? 2 : -2);
+}
+constexpr int homeSquareOfRook(int color, int wing) {
+    return homeSquareOfKing(color) + (wing == CASTLE_KING_SIDE ? 3 : -4);
+}
+constexpr int castledRookSquare(int color, int wing) {
+    return homeSquareOfKing(color) + (wing == CASTLE_KING_SIDE ? 1 : -1);
+}
 
 // clang-format off
 inline constexpr const char* squareName[64] = {

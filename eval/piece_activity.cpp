@@ -31,7 +31,7 @@ struct KingTarget {
 
 int evalPieceActivity(const Board& board, int color, int& kingAttack) {
     const int phase = board.phase;
-    const Bitboard occupied = board.colorBitboard[WHITE] | board.colorBitboard[BLACK];
+    const Bitboard occupied = board.occupancy();
     const KingTarget king(board.kingSquare[color ^ 1]);
     const Bitboard* pieces = board.pieceBitboard;
 

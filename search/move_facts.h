@@ -31,8 +31,11 @@ inline bool isQuietRefutation(const Board& board, const Move& move) {
 
 // A pawn of either colour one step from promotion: several prunings are too risky then.
 inline bool promotionThreat(const Board& board) {
-    return (board.pieceBitboard[WHITE_PAWN] & rankMask[6]) != 0 ||
-           (board.pieceBitboard[BLACK_PAWN] & rankMask[1]) != 0;
+    const auto threatens = [&board](int color) {
+        return (board.pieceBitboard[pieceOf[color][PAWN]] &
+                relativeRankMask(color, RANK_BEFORE_PROMOTION)) != 0;
+    };
+    return threatens(WHITE) || threatens(BLACK);
 }
 
 // Knights, bishops, rooks or queens of either colour: without them zugzwang is common and the
@@ -56,19 +59,15 @@ inline ArrivalFacts arrivalFacts(const Board& board, int to) {
     const int piece = board.squares[to];
     if (pieceKind[piece] != PAWN) return {false, false};
     const int color = pieceColor[piece];
-    const int seventhRank = color == WHITE ? 6 : 1;
     const Bitboard pawns = board.pieceBitboard[WHITE_PAWN] | board.pieceBitboard[BLACK_PAWN];
-    return {squareRank[to] == seventhRank, (passedPawnMask[color][to] & pawns) == 0};
+    return {relativeRank(color, to) == RANK_BEFORE_PROMOTION,
+            (passedPawnMask[color][to] & pawns) == 0};
 }
 
 // One ply more for a move made in check (every reply is forced) and for a pawn that reaches the
 // rank before promotion (its promotion must not fall behind the horizon).
 inline int extensionOf(bool parentInCheck, const ArrivalFacts& arrival) {
     return parentInCheck || arrival.seventh ? 1 : 0;
-}
-
-inline Bitboard occupied(const Board& board) {
-    return board.colorBitboard[WHITE] | board.colorBitboard[BLACK];
 }
 
 // The move kept in a table slot, as the hash move of a node; none when the slot has no origin.

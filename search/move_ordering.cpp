@@ -132,7 +132,7 @@ int SimplePVSearch::staticExchange(const Board& board, const Move& move) {
 
     int gain[MAX_EXCHANGE_LENGTH];
     gain[0] = pieceValue[victim];
-    Bitboard occ = occupied(board);
+    Bitboard occ = board.occupancy();
     Bitboard attackers = attackersOf(board, target, occ);
     int capturer = board.squares[move.from];
     int capturerSquare = move.from;
