@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds every target of every build and runs every test: the x86-64 release, the 32-bit x86
-# release, the debug build with AddressSanitizer and UndefinedBehaviorSanitizer, and the build
-# with ThreadSanitizer. Presets may be named to run only those, e.g. `bash tools/test.sh debug`.
+# Checks that every source file is as the tree's .clang-format writes it, then builds every target
+# of every build and runs every test: the x86-64 release, the 32-bit x86 release, the debug build
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and the build with ThreadSanitizer. Presets
+# may be named to run only those, e.g. `bash tools/test.sh debug`; the format check always runs.
 #
 # The tools come from Debian's packages. Run as root, the script installs what is missing;
 # otherwise it names the packages to install and stops.
@@ -10,8 +11,9 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # stockfish is only the referee of the game test: it lists the legal moves of each position.
-readonly PACKAGES=(cmake ninja-build g++ g++-multilib googletest stockfish)
+readonly PACKAGES=(cmake ninja-build g++ g++-multilib googletest stockfish clang-format)
 readonly ALL_PRESETS=(release release-x86 debug tsan)
+readonly SOURCE_DIRS=(core board eval search uci bench tests)
 
 missing_packages() {
     local package
@@ -42,6 +44,14 @@ install_missing() {
     fi
 }
 
+# Fails, naming each place, when a source file differs from what clang-format would write.
+check_format() {
+    echo "=== format: clang-format --dry-run -Werror"
+    local sources
+    mapfile -t sources < <(find "${SOURCE_DIRS[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+    clang-format --dry-run -Werror "${sources[@]}"
+}
+
 run_preset() {
     local preset=$1
     echo "=== ${preset}: configure, build, test"
@@ -51,6 +61,7 @@ run_preset() {
 }
 
 install_missing
+check_format
 presets=("$@")
 [[ ${#presets[@]} -eq 0 ]] && presets=("${ALL_PRESETS[@]}")
 for preset in "${presets[@]}"; do
