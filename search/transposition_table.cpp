@@ -40,20 +40,85 @@ std::uint32_t slotKey(Key key) {
     return static_cast<std::uint32_t>(key >> 32);
 }
 
+// The lane this thread counts its stores in.
+thread_local int storeCountLane = 0;
+
+// Spreads every bit of the data word over the whole key word (an odd multiplier is a bijection),
+// so two data words that differ almost never fold to the same key bits; zero folds to zero, so
+// zeroed memory stays an empty slot.
+constexpr std::uint64_t DATA_FOLD_MULTIPLIER = 0x9E3779B97F4A7C15ULL;
+
+std::uint64_t fold(std::uint64_t dataWord) {
+    return dataWord * DATA_FOLD_MULTIPLIER;
+}
+
+std::uint64_t packData(const HashEntry& entry) {
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(entry.score)) |
+           static_cast<std::uint64_t>(static_cast<std::uint16_t>(entry.depth)) << 16 |
+           static_cast<std::uint64_t>(entry.flags) << 32 |
+           static_cast<std::uint64_t>(entry.from) << 40 |
+           static_cast<std::uint64_t>(entry.to) << 48 |
+           static_cast<std::uint64_t>(entry.promotion) << 56;
+}
+
+std::uint64_t packKey(const HashEntry& entry) {
+    return static_cast<std::uint64_t>(entry.key) << 32 |
+           static_cast<std::uint64_t>(entry.generation) << 16 | entry.unused;
+}
+
+void writeSlot(HashSlot& slot, const HashEntry& entry) {
+    const std::uint64_t data = packData(entry);
+    slot.dataWord.store(data, std::memory_order_relaxed);
+    slot.keyWord.store(packKey(entry) ^ fold(data), std::memory_order_relaxed);
+}
+
+// The two words of a slot as one read saw them, the key word already unfolded.
+struct SlotWords {
+    std::uint64_t keyWord;
+    std::uint64_t dataWord;
+
+    explicit SlotWords(const HashSlot& slot)
+        : keyWord(0), dataWord(slot.dataWord.load(std::memory_order_relaxed)) {
+        keyWord = slot.keyWord.load(std::memory_order_relaxed) ^ fold(dataWord);
+    }
+    std::uint32_t key() const { return static_cast<std::uint32_t>(keyWord >> 32); }
+    std::uint16_t generation() const { return static_cast<std::uint16_t>(keyWord >> 16); }
+    std::int16_t depth() const {
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(dataWord >> 16));
+    }
+    std::uint8_t from() const { return static_cast<std::uint8_t>(dataWord >> 40); }
+    std::uint8_t to() const { return static_cast<std::uint8_t>(dataWord >> 48); }
+    std::uint8_t promotion() const { return static_cast<std::uint8_t>(dataWord >> 56); }
+
+    HashEntry entry() const {
+        return HashEntry{key(),
+                         static_cast<std::int16_t>(static_cast<std::uint16_t>(dataWord)),
+                         depth(),
+                         static_cast<std::uint8_t>(dataWord >> 32),
+                         from(),
+                         to(),
+                         promotion(),
+                         generation(),
+                         static_cast<std::uint16_t>(keyWord)};
+    }
+};
+
 // In a full bucket: a slot of an older generation goes before one of this search, and among
 // slots of equal standing the shallowest (the first of equals).
-HashEntry& chooseVictim(HashBucket& bucket, std::uint16_t generation) {
-    HashEntry* victim = &bucket.slots[0];
+HashSlot& chooseVictim(HashBucket& bucket, std::uint16_t generation) {
+    int victim = 0;
+    SlotWords victimWords(bucket.slots[0]);
     for (int i = 1; i < BUCKET_SLOTS; ++i) {
-        HashEntry& slot = bucket.slots[i];
-        const bool slotCurrent = slot.generation == generation;
-        const bool victimCurrent = victim->generation == generation;
+        const SlotWords slot(bucket.slots[i]);
+        const bool slotCurrent = slot.generation() == generation;
+        const bool victimCurrent = victimWords.generation() == generation;
         if ((!slotCurrent && victimCurrent) ||
-            (slotCurrent == victimCurrent && slot.depth < victim->depth)) {
-            victim = &slot;
+            (slotCurrent == victimCurrent && slot.depth() < victimWords.depth())) {
+            victim = i;
+            victimWords = slot;
         }
     }
-    return *victim;
+    return bucket.slots[victim];
 }
 
 }  // namespace
@@ -89,15 +154,33 @@ void TranspositionTable::clear() {
 
 void TranspositionTable::newSearch() {
     generation = static_cast<std::uint16_t>(generation + 1);
-    storeCount = 0;
+    for (StoreTally& tally : storeTallies) tally.count.store(0, std::memory_order_relaxed);
+}
+
+void TranspositionTable::countStoresInLane(int lane) {
+    storeCountLane = lane % STORE_COUNT_LANES;
+}
+
+void TranspositionTable::countStore() {
+    std::atomic<std::uint64_t>& count = storeTallies[storeCountLane].count;
+    count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+std::uint64_t TranspositionTable::storeCount() const {
+    std::uint64_t total = 0;
+    for (const StoreTally& tally : storeTallies) {
+        total += tally.count.load(std::memory_order_relaxed);
+    }
+    return total;
 }
 
 bool TranspositionTable::probe(Key key, int ply, HashEntry& out) const {
     const std::uint32_t k = slotKey(key);
-    for (const HashEntry& slot : bucketOf(key).slots) {
-        if (slot.key == k) {
-            out = slot;
-            out.score = static_cast<std::int16_t>(fromStoredScore(slot.score, ply));
+    for (const HashSlot& slot : bucketOf(key).slots) {
+        const SlotWords words(slot);
+        if (words.key() == k) {
+            out = words.entry();
+            out.score = static_cast<std::int16_t>(fromStoredScore(out.score, ply));
             return true;
         }
     }
@@ -108,35 +191,35 @@ bool TranspositionTable::probe(Key key, int ply, HashEntry& out) const {
 void TranspositionTable::store(Key key, int score, int depth, int ply, int flags, Move& move) {
     const std::uint32_t k = slotKey(key);
     HashBucket& bucket = bucketOf(key);
-    HashEntry* target = nullptr;
-    for (HashEntry& slot : bucket.slots) {
-        if (slot.key == 0 || slot.key == k) {
+    HashSlot* target = nullptr;
+    for (HashSlot& slot : bucket.slots) {
+        const SlotWords words(slot);
+        if (words.key() == 0 || words.key() == k) {
+            // A result without a move keeps the move the same position stored before. An empty
+            // slot has none: its zeroed bytes must not turn into a move a1a1.
+            if (move.from == NO_SQUARE && words.key() == k) {
+                move = Move{words.from(), words.to(), words.promotion(), 0, MOVE_HASH};
+            }
             target = &slot;
             break;
         }
     }
-    if (target != nullptr) {
-        // A result without a move keeps the move the same position stored before. An empty
-        // slot has none: its zeroed bytes must not turn into a move a1a1.
-        if (move.from == NO_SQUARE && target->key == k) {
-            move = Move{target->from, target->to, target->promotion, 0, MOVE_HASH};
-        }
-    } else {
-        target = &chooseVictim(bucket, generation);
-    }
-    target->key = k;
-    target->score = static_cast<std::int16_t>(toStoredScore(score, ply));
-    target->depth = static_cast<std::int16_t>(depth);
-    target->flags = static_cast<std::uint8_t>(flags);
-    target->from = static_cast<std::uint8_t>(move.from);
-    target->to = static_cast<std::uint8_t>(move.to);
-    target->promotion = static_cast<std::uint8_t>(move.promotion);
-    target->generation = generation;
-    ++storeCount;
+    if (target == nullptr) target = &chooseVictim(bucket, generation);
+    HashEntry entry{};
+    entry.key = k;
+    entry.score = static_cast<std::int16_t>(toStoredScore(score, ply));
+    entry.depth = static_cast<std::int16_t>(depth);
+    entry.flags = static_cast<std::uint8_t>(flags);
+    entry.from = static_cast<std::uint8_t>(move.from);
+    entry.to = static_cast<std::uint8_t>(move.to);
+    entry.promotion = static_cast<std::uint8_t>(move.promotion);
+    entry.generation = generation;
+    writeSlot(*target, entry);
+    countStore();
 }
 
 int TranspositionTable::hashFullPermille() const {
     const long double missShare = std::pow(1.0L - 1.0L / static_cast<long double>(bucketCount),
-                                           static_cast<long double>(storeCount));
+                                           static_cast<long double>(storeCount()));
     return static_cast<int>(std::trunc(1000.0L * (1.0L - missShare)));
 }

@@ -8,8 +8,16 @@
 //
 // Mate scores are kept as the distance from the storing node, so a probe at another ply turns them
 // back into the distance from the root of the probing search.
+//
+// Several search threads probe and store the same table at once, without locks. A slot is two
+// words, each written and read whole (relaxed atomics), so a probe that races a store of another
+// thread can see one word of each store. The key word is kept with the data word folded in, and a
+// probe unfolds it with the data word it read: for such a torn pair the unfolded key is garbage, it
+// matches no position, and the slot reads as a miss. Nothing else is synchronised; a result lost
+// to a race is only a result searched again.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +29,7 @@ constexpr int BOUND_UPPER = 2;
 constexpr int BOUND_EXACT = 4;
 constexpr int FROM_NULL_MOVE = 8;  // stored only together with BOUND_LOWER
 
+// A slot's contents, unpacked.
 struct HashEntry {
     std::uint32_t key;  // upper half of the position key; 0 marks an empty slot
     std::int16_t score;
@@ -32,12 +41,21 @@ struct HashEntry {
     std::uint16_t generation;
     std::uint16_t unused;
 };
-static_assert(sizeof(HashEntry) == 16, "a slot is 16 bytes in every build");
+
+// A slot as stored: the data word packs score, depth, flags and move; the key word packs key and
+// generation, with the data word folded in (see above). All-zero words are an empty slot.
+struct HashSlot {
+    std::atomic<std::uint64_t> keyWord;
+    std::atomic<std::uint64_t> dataWord;
+};
+static_assert(sizeof(HashSlot) == 16, "a slot is 16 bytes in every build");
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free,
+              "a slot word is read and written whole without a lock, in the 32-bit build too");
 
 constexpr int BUCKET_SLOTS = 4;
 
 struct alignas(64) HashBucket {
-    HashEntry slots[BUCKET_SLOTS];
+    HashSlot slots[BUCKET_SLOTS];
 };
 static_assert(sizeof(HashBucket) == 64, "a bucket is one 64-byte cache line");
 static_assert(alignof(HashBucket) == 64, "a bucket never straddles two cache lines");
@@ -56,10 +74,11 @@ public:
 
     virtual ~TranspositionTable() = default;
 
-    // Empties every slot and restarts the generation count; the store count is left alone.
+    // Empties every slot and restarts the generation count; the store count is left alone. Only
+    // while no search runs.
     void clear();
-    // Called before every search: later stores are told apart from older ones, and the fill
-    // estimate starts again from 0.
+    // Called before every search, while none runs: later stores are told apart from older ones,
+    // and the fill estimate starts again from 0.
     void newSearch();
 
     // On a hit out receives the slot with its mate score converted for this ply.
@@ -69,16 +88,29 @@ public:
 
     // Estimated share of buckets touched by the stores since the last newSearch, in permille.
     int hashFullPermille() const;
+    // Stores since the last newSearch, by every thread.
+    std::uint64_t storeCount() const;
+
+    // Each search thread counts its stores in a lane of its own, so that counting costs no
+    // cache line shared between threads. A thread that never chose a lane counts in lane 0.
+    static constexpr int STORE_COUNT_LANES = 8;
+    static void countStoresInLane(int lane);
 
     unsigned long sizeMb = 0;
     std::string name;
     unsigned long bucketCount = 0;
     unsigned long indexMask = 0;
     std::unique_ptr<HashBucket[]> buckets;
-    std::uint64_t storeCount = 0;
     std::uint16_t generation = 0;
 
 private:
+    // One lane's count, alone on its cache line. Only its own thread writes it.
+    struct alignas(64) StoreTally {
+        std::atomic<std::uint64_t> count{0};
+    };
+    void countStore();
+    StoreTally storeTallies[STORE_COUNT_LANES];
+
     TranspositionTable() = default;
     HashBucket& bucketOf(Key key) const {
         return buckets[static_cast<unsigned long>(key >> 32) & indexMask];

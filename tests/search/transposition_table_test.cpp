@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -201,10 +204,118 @@ TEST(TranspositionTableFill, EstimatesTheShareOfBucketsHit) {
     table->store(keyInBucket(1, table->bucketCount, 0), 0, 1, 0, BOUND_LOWER, move);
     table->newSearch();
     EXPECT_EQ(table->hashFullPermille(), 0);
-    table->storeCount = table->bucketCount;
+    // The estimate counts stores, not distinct buckets: one key stored again and again counts.
+    const Key key = keyInBucket(2, table->bucketCount, 0);
+    for (unsigned long i = 0; i < table->bucketCount; ++i) table->store(key, 0, 1, 0, 0, move);
     EXPECT_EQ(table->hashFullPermille(), 632);
-    table->storeCount = 2 * static_cast<std::uint64_t>(table->bucketCount);
+    for (unsigned long i = 0; i < table->bucketCount; ++i) table->store(key, 0, 1, 0, 0, move);
     EXPECT_EQ(table->hashFullPermille(), 864);
+}
+
+// A probe that races a store of another thread may read one word of each store; such a torn slot
+// must read as a miss for both positions, never as one position with the other's result.
+struct StoredWords {
+    std::uint64_t keyWord;
+    std::uint64_t dataWord;
+};
+
+StoredWords wordsAfterStore(TranspositionTable& table, Key key, int score, int depth, Move move) {
+    table.store(key, score, depth, 0, BOUND_EXACT, move);
+    const HashSlot& slot = table.buckets[0].slots[0];
+    const StoredWords words{slot.keyWord.load(), slot.dataWord.load()};
+    table.clear();
+    return words;
+}
+
+TEST(TranspositionTableTornSlot, OneWordOfEachOfTwoStoresIsAMiss) {
+    struct Case {
+        const char* name;
+        int secondKeyIndex;  // 0: the same position again
+        int secondScore;
+        int secondDepth;
+        Move secondMove;
+    };
+    const Case cases[] = {
+        {"another position", 1, -75, 9, quietMove(D7, D5)},
+        {"the same position with another move", 0, 20, 4, quietMove(G8, F6)},
+        {"the same position with another score", 0, 21, 4, quietMove(E2, E4)},
+        {"the same position with another depth", 0, 20, 5, quietMove(E2, E4)},
+    };
+    for (const Case& c : cases) {
+        auto table = makeTable(1);
+        const Key first = keyInBucket(0, table->bucketCount, 0);
+        const Key second = keyInBucket(0, table->bucketCount, c.secondKeyIndex);
+        const StoredWords a = wordsAfterStore(*table, first, 20, 4, quietMove(E2, E4));
+        const StoredWords b =
+            wordsAfterStore(*table, second, c.secondScore, c.secondDepth, c.secondMove);
+        HashSlot& slot = table->buckets[0].slots[0];
+        for (const StoredWords torn :
+             {StoredWords{a.keyWord, b.dataWord}, StoredWords{b.keyWord, a.dataWord}}) {
+            slot.keyWord.store(torn.keyWord);
+            slot.dataWord.store(torn.dataWord);
+            HashEntry out{};
+            EXPECT_FALSE(table->probe(first, 0, out)) << c.name;
+            EXPECT_FALSE(table->probe(second, 0, out)) << c.name;
+        }
+        // Both whole pairs still read back.
+        HashEntry out{};
+        slot.keyWord.store(b.keyWord);
+        slot.dataWord.store(b.dataWord);
+        EXPECT_TRUE(table->probe(second, 0, out)) << c.name;
+    }
+}
+
+// Every thread stores each key with the same result, derived from the key, into a few buckets that
+// are overwritten all the time, and checks every hit against that result. A torn slot accepted as
+// a hit would pair a key with another key's result; the ThreadSanitizer build also sees any
+// unsynchronised access.
+TEST(TranspositionTableConcurrency, ConcurrentStoresAndProbesNeverMixTwoResults) {
+    constexpr int THREADS = 4;
+    constexpr int KEYS = 64;  // sixteen positions for each of the four buckets' four slots
+    constexpr int BUCKETS = 4;
+    constexpr int ROUNDS = 20000;
+    auto table = makeTable(1);
+    std::vector<Key> keys;
+    for (int i = 0; i < KEYS; ++i) {
+        keys.push_back(keyInBucket(i % BUCKETS, table->bucketCount, i / BUCKETS));
+    }
+    auto resultOf = [](int i) {
+        return HashEntry{0,
+                         static_cast<std::int16_t>(10 * i - 300),
+                         static_cast<std::int16_t>(i % 30),
+                         BOUND_EXACT,
+                         static_cast<std::uint8_t>(i),
+                         static_cast<std::uint8_t>(63 - i),
+                         EMPTY,
+                         0,
+                         0};
+    };
+    std::atomic<int> mixed{0};
+    std::atomic<int> hits{0};
+    auto work = [&](int seed) {
+        TranspositionTable::countStoresInLane(seed + 1);  // each thread's stores are all counted
+        for (int round = 0; round < ROUNDS; ++round) {
+            const int i = (round * 7 + seed * 13) % KEYS;
+            const HashEntry expected = resultOf(i);
+            Move move{expected.from, expected.to, EMPTY, 0, 0};
+            table->store(keys[i], expected.score, expected.depth, 0, expected.flags, move);
+            const int j = (round * 11 + seed) % KEYS;
+            HashEntry out{};
+            if (!table->probe(keys[j], 0, out)) continue;
+            hits.fetch_add(1, std::memory_order_relaxed);
+            const HashEntry want = resultOf(j);
+            if (out.score != want.score || out.depth != want.depth || out.from != want.from ||
+                out.to != want.to || out.flags != want.flags) {
+                mixed.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) threads.emplace_back(work, t);
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(mixed.load(), 0);
+    EXPECT_GT(hits.load(), 0);
+    EXPECT_EQ(table->storeCount(), static_cast<std::uint64_t>(THREADS) * ROUNDS);
 }
 
 }  // namespace
