@@ -2,21 +2,33 @@
 // total node count as the signature of the search's behaviour ("Bench: N"), and the leaf rate of
 // perft. A change that is meant to leave the search alone must leave the signature alone, in the
 // 32-bit build as in the 64-bit one; the rates are for comparing speed on one machine.
+//
+// "galvorin_bench --threads N [--movetime MS]" measures the parallel search instead: the same
+// positions, each searched for MS milliseconds of wall-clock time (default 1000) from a fresh
+// table, with 1, 2, 4, ... up to N threads, and the node rate of each thread count beside the
+// rate of one thread.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "board/board.h"
 #include "core/output.h"
 #include "core/startup.h"
 #include "search/simple_pv_search.h"
+#include "search/thread_pool.h"
 #include "search/transposition_table.h"
 
 namespace {
 
 constexpr int SEARCH_DEPTH = 12;
 constexpr long TABLE_MB = 16;
+constexpr long PARALLEL_TABLE_MB = 64;
+constexpr long DEFAULT_PARALLEL_MOVE_TIME_MS = 1000;
 
 constexpr const char* SEARCH_POSITIONS[] = {
     START_FEN,
@@ -50,15 +62,19 @@ std::uint64_t perSecond(std::uint64_t count, double seconds) {
     return seconds > 0 ? static_cast<std::uint64_t>(static_cast<double>(count) / seconds) : count;
 }
 
-// One search from a fresh table and a fresh search object, so each count is reproducible alone.
-bool benchSearch(const char* fen, int index, std::uint64_t& nodes, double& seconds) {
+// An empty table, or null after saying why there is none.
+std::unique_ptr<TranspositionTable> freshTable(long sizeMb) {
     std::string failure;
     std::unique_ptr<TranspositionTable> table =
-        TranspositionTable::create(TABLE_MB, "Bench", failure);
-    if (!table) {
-        writeLine(failure);
-        return false;
-    }
+        TranspositionTable::create(sizeMb, "Bench", failure);
+    if (!table) writeLine(failure);
+    return table;
+}
+
+// One search from a fresh table and a fresh search object, so each count is reproducible alone.
+bool benchSearch(const char* fen, int index, std::uint64_t& nodes, double& seconds) {
+    const std::unique_ptr<TranspositionTable> table = freshTable(TABLE_MB);
+    if (!table) return false;
     const std::atomic<bool> stop{false};
     auto search = std::make_unique<SimplePVSearch>();
     search->attach(table.get(), &stop);
@@ -88,10 +104,63 @@ void benchPerft(const PerftPosition& position) {
               std::to_string(perSecond(static_cast<std::uint64_t>(leaves), seconds)));
 }
 
-}  // namespace
+// Nodes of one search of fen by every thread, stopped after moveTimeMs of wall-clock time.
+bool parallelSearch(SearchThreads& threads, const char* fen, long moveTimeMs, std::uint64_t& nodes,
+                    double& seconds) {
+    const std::unique_ptr<TranspositionTable> table = freshTable(PARALLEL_TABLE_MB);
+    if (!table) return false;
+    std::atomic<bool> stop{false};
+    SimplePVSearch& main = threads.mainSearch();
+    main.outputEnabled = false;
+    main.limits = SearchLimits();
+    main.limits.mode = INFINITE;
+    Board board;
+    board.loadFen(fen);
+    table->newSearch();
+    const auto start = std::chrono::steady_clock::now();
+    std::thread timer([&stop, moveTimeMs]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(moveTimeMs));
+        stop.store(true, std::memory_order_relaxed);
+    });
+    threads.search(board, table.get(), &stop);
+    timer.join();
+    seconds = secondsSince(start);
+    nodes = threads.totalNodes();
+    return true;
+}
 
-int main() {
-    initFoundationTables();
+// 1, 2, 4, ... below maxThreads, then maxThreads itself.
+std::vector<int> threadCounts(int maxThreads) {
+    std::vector<int> counts;
+    for (int count = 1; count < maxThreads; count *= 2) counts.push_back(count);
+    counts.push_back(maxThreads);
+    return counts;
+}
+
+int parallelBench(int maxThreads, long moveTimeMs) {
+    SearchThreads threads;
+    double singleRate = 0;
+    for (const int count : threadCounts(std::clamp(maxThreads, 1, MAX_SEARCH_THREADS))) {
+        threads.resize(count);
+        std::uint64_t totalNodes = 0;
+        double totalSeconds = 0;
+        for (const char* fen : SEARCH_POSITIONS) {
+            std::uint64_t nodes = 0;
+            double seconds = 0;
+            if (!parallelSearch(threads, fen, moveTimeMs, nodes, seconds)) return 1;
+            totalNodes += nodes;
+            totalSeconds += seconds;
+        }
+        const std::uint64_t rate = perSecond(totalNodes, totalSeconds);
+        if (count == 1) singleRate = static_cast<double>(rate);
+        const double speedUp = singleRate > 0 ? static_cast<double>(rate) / singleRate : 0;
+        writeLine("Threads " + std::to_string(count) + ": nodes " + std::to_string(totalNodes) +
+                  " nps " + std::to_string(rate) + " speed-up " + std::to_string(speedUp));
+    }
+    return 0;
+}
+
+int signatureBench() {
     std::uint64_t totalNodes = 0;
     double totalSeconds = 0;
     int index = 1;
@@ -107,4 +176,22 @@ int main() {
     writeLine("Bench: " + std::to_string(totalNodes));
     for (const PerftPosition& position : PERFT_POSITIONS) benchPerft(position);
     return 0;
+}
+
+// The value after the argument name, or fallback when the name is not among the arguments.
+long argumentValue(int argc, char** argv, const std::string& name, long fallback) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (name == argv[i]) return std::strtol(argv[i + 1], nullptr, 10);
+    }
+    return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    initFoundationTables();
+    const long threads = argumentValue(argc, argv, "--threads", 0);
+    if (threads <= 0) return signatureBench();
+    const long moveTimeMs = argumentValue(argc, argv, "--movetime", DEFAULT_PARALLEL_MOVE_TIME_MS);
+    return parallelBench(static_cast<int>(threads), moveTimeMs > 0 ? moveTimeMs : 1);
 }

@@ -1,17 +1,33 @@
-// The program's processor time, the one clock every timing of the engine uses (search deadlines,
-// perft and the self-test). It is the clock that clock() reads, kept in 64 bits: a 32-bit clock_t
-// wraps after about 36 minutes of processor time, which a long match reaches.
+// Processor time, the one kind of clock every timing of the engine uses (search deadlines, perft
+// and the self-test), kept in 64 bits: a 32-bit clock_t wraps after about 36 minutes of processor
+// time, which a long match reaches.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
 
-inline std::int64_t processorTimeMicros() {
+inline std::int64_t microsOf(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// The whole program's processor time, the clock that clock() reads.
+inline std::int64_t processorTimeMicros() {
+    return microsOf(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 inline long processorTimeMs() {
     return static_cast<long>(processorTimeMicros() / 1000);
+}
+
+// The calling thread's processor time. A search measures its budget on its own thread's time:
+// with helper threads searching beside it, the program's processor time runs several times as
+// fast as the search's, and with none the two differ only by the idle command loop's time.
+inline std::int64_t threadProcessorTimeMicros() {
+    return microsOf(CLOCK_THREAD_CPUTIME_ID);
+}
+
+inline long threadProcessorTimeMs() {
+    return static_cast<long>(threadProcessorTimeMicros() / 1000);
 }

@@ -10,6 +10,7 @@
 #include "core/output.h"
 #include "search/move_facts.h"
 #include "search/simple_pv_search.h"
+#include "search/thread_pool.h"
 
 using namespace search_facts;
 
@@ -85,6 +86,7 @@ void SimplePVSearch::search(const Board& board) {
     // 4.-5.
     lastScore = iterativeDeepening(position);
     searchTimeMs = cpuTimeMs() - startTimeMs;
+    publishNodeCount();
 }
 
 void SimplePVSearch::resetPerSearchState() {
@@ -99,6 +101,23 @@ void SimplePVSearch::resetPerSearchState() {
     rootMoves.list->count = 0;
     rootMoves.list->cursor = 0;
     nodes = 0;
+    publishNodeCount();
+}
+
+// Helpers leave out iterations, each by a fixed pattern of its own, so that at any moment the
+// threads work at different depths: copies of one search in lock-step would mostly repeat each
+// other's work through the shared table. Helper h searches blocks of (h + 1) / 2 iterations (1, 1,
+// 2, 2, 3, 3, 4) and leaves out the block after each, the two helpers of a block size out of
+// phase. So every depth is searched by some helper, and most helpers run ahead of the main search
+// into depths whose results it then finds in the table.
+bool SimplePVSearch::skipsIteration(int depth) const {
+    if (helperNumber == 0) return false;
+    const int block = (helperNumber + 1) / 2;
+    return (depth / block + helperNumber) % 2 == 0;
+}
+
+std::uint64_t SimplePVSearch::reportedNodes() const {
+    return nodes + (helpers != nullptr ? helpers->helperNodes() : 0);
 }
 
 void SimplePVSearch::generateRootMoves(Board& board) {
@@ -177,6 +196,12 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     completed.beta = beta;
     const int lastDepth = std::min(limits.depthBound(), MAX_ITERATIONS);
     for (int depth = 1; depth <= lastDepth; ++depth) {
+        // A left-out iteration passes its predecessor's score on to the next window.
+        if (depth < lastDepth && skipsIteration(depth)) {
+            scores[depth] = scores[depth - 1];
+            continue;
+        }
+
         // 5.1-5.2 From the sixth iteration on, a window around the last score, as wide as the
         //         recent score swings.
         rootLine.clear();
@@ -224,7 +249,10 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
 
     // 6. Report the iteration whose move is played; under "go infinite" or "go ponder" only
     //    once the front end asks for the answer.
+    //    The helpers are stopped and parked before, so that the report counts all their nodes and
+    //    nothing searches on after the bestmove.
     if (limits.holdsAnswer()) waitForStopRequest();
+    if (helpers != nullptr) helpers->stopHelpers();
     printSearchInfo(completed.line, bestMove.score, cpuTimeMs() - startTimeMs,
                     table->hashFullPermille(), completed.depth, completed.selDepth, completed.alpha,
                     completed.beta);
@@ -335,7 +363,7 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
         // 4.
         if (outputEnabled && cpuTimeMs() > startTimeMs + PROGRESS_OUTPUT_MS) {
             writeLine("info depth " + std::to_string(depth) + " seldepth " +
-                      std::to_string(selDepth) + " nodes " + std::to_string(nodes));
+                      std::to_string(selDepth) + " nodes " + std::to_string(reportedNodes()));
         }
 
         // 5. Checkmate or stalemate at the root.
@@ -359,15 +387,16 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
 void SimplePVSearch::printSearchInfo(const PvLine& line, int score, long timeMs, int hashFull,
                                      int depth, int selDepthReached, int lower, int upper) const {
     if (!outputEnabled || line.length == 0 || !hasMove(line.moves[0])) return;
+    const std::uint64_t total = reportedNodes();
     const std::uint64_t nps =
-        timeMs > 1000 ? nodes / static_cast<std::uint64_t>(timeMs / 1000) : nodes;
+        timeMs > 1000 ? total / static_cast<std::uint64_t>(timeMs / 1000) : total;
     std::string moves;
     for (int i = 0; i < line.length; ++i) moves += " " + moveToText(line.moves[i]);
     const std::string depthText = "info depth " + std::to_string(depth);
     writeLine(depthText + " seldepth " + std::to_string(selDepthReached));
     writeLine(depthText + " score " + scoreText(score, lower, upper) + " time " +
-              std::to_string(timeMs) + " nodes " + std::to_string(nodes) + " nps " +
+              std::to_string(timeMs) + " nodes " + std::to_string(total) + " nps " +
               std::to_string(nps) + " pv" + moves);
-    writeLine("info nodes " + std::to_string(nodes) + " time " + std::to_string(timeMs) + " nps " +
+    writeLine("info nodes " + std::to_string(total) + " time " + std::to_string(timeMs) + " nps " +
               std::to_string(nps) + " hashfull " + std::to_string(hashFull));
 }

@@ -2,6 +2,13 @@
 
 #include "core/processor_clock.h"
 
+namespace {
+
+// The clock is read, and the node count published, once per 4096 nodes.
+constexpr std::uint64_t CLOCK_POLL_MASK = 4095;
+
+}  // namespace
+
 SimplePVSearch::SimplePVSearch() {
     for (auto& slots : killerMoves) slots[0] = slots[1] = NO_MOVE;
     for (std::uint64_t& count : rootNodeCounts) count = 0;
@@ -16,19 +23,19 @@ void SimplePVSearch::attach(TranspositionTable* hashTable, const std::atomic<boo
 }
 
 std::int64_t SimplePVSearch::cpuTimeMicros() {
-    return processorTimeMicros();
+    return threadProcessorTimeMicros();
 }
 
 long SimplePVSearch::cpuTimeMs() {
-    return processorTimeMs();
+    return threadProcessorTimeMs();
 }
 
 bool SimplePVSearch::clockExpired() const {
-    constexpr std::uint64_t CLOCK_POLL_MASK = 4095;  // read the clock once per 4096 nodes
     return limits.timed() && (nodes & CLOCK_POLL_MASK) == 0 && cpuTimeMicros() >= deadline;
 }
 
 bool SimplePVSearch::mustStop() const {
+    if ((nodes & CLOCK_POLL_MASK) == 0) publishNodeCount();
     return clockExpired() || stopFlagSet();
 }
 

@@ -23,6 +23,8 @@ constexpr int MAX_PLY = 100;
 constexpr int PLY_SLOTS = MAX_PLY + 1;
 constexpr int MAX_SEARCH_PLY = 98;  // a node beyond this ply returns its static evaluation
 
+class SearchThreads;
+
 // What a parent tells a child.
 struct NodeInfo {
     bool inCheck;   // the side to move at the child stands in check
@@ -58,7 +60,14 @@ public:
     // may be null when nobody will ask).
     void attach(TranspositionTable* table, const std::atomic<bool>* stopRequested);
 
-    // Processor time of the whole program, in milliseconds and in microseconds.
+    // The node count as other threads may read it: brought up to date at the clock-poll interval
+    // and at the end of a search.
+    std::uint64_t publishedNodeCount() const {
+        return publishedNodes.load(std::memory_order_relaxed);
+    }
+    void publishNodeCount() const { publishedNodes.store(nodes, std::memory_order_relaxed); }
+
+    // Processor time of the calling thread, in milliseconds and in microseconds.
     static long cpuTimeMs();
     static std::int64_t cpuTimeMicros();
     bool mustStop() const;
@@ -93,6 +102,12 @@ public:
     // waits for the stop flag before its final report once its depth loop has ended by itself.
     SearchLimits limits;
     bool outputEnabled = true;
+    // The helper threads searching beside this one, which it stops before its final report and
+    // whose nodes its reports count; null for a search of its own.
+    SearchThreads* helpers = nullptr;
+    // 0 for a search that reports; helpers are numbered from 1, and their number decides which
+    // iterations they leave out.
+    int helperNumber = 0;
 
     int lastScore = 0;
     long startTimeMs = 0;
@@ -114,6 +129,8 @@ private:
         return stopRequested != nullptr && stopRequested->load(std::memory_order_relaxed);
     }
     bool clockExpired() const;
+    bool skipsIteration(int depth) const;
+    std::uint64_t reportedNodes() const;
     Move* pickStaged(const Board& board, MoveIterator& iterator, Move& hashMove, bool inCheck,
                      int ply, bool quiescenceForm);
     bool killerPlayable(const Board& board, const Move& killer, const Move& hashMove) const;
@@ -138,4 +155,5 @@ private:
 
     TranspositionTable* table = nullptr;
     const std::atomic<bool>* stopRequested = nullptr;
+    mutable std::atomic<std::uint64_t> publishedNodes{0};
 };

@@ -1,0 +1,107 @@
+#include "search/thread_pool.h"
+
+#include <algorithm>
+#include <system_error>
+
+SearchThreads::SearchThreads() : main(std::make_unique<SimplePVSearch>()) {}
+
+SearchThreads::~SearchThreads() {
+    endHelpers();
+}
+
+void SearchThreads::resize(int threadCount) {
+    const int wanted = std::clamp(threadCount, 1, MAX_SEARCH_THREADS);
+    if (wanted == size()) return;
+    endHelpers();
+    for (int number = 1; number < wanted; ++number) {
+        auto helper = std::make_unique<SimplePVSearch>();
+        helper->outputEnabled = false;
+        helper->helperNumber = number;
+        helperSearches.push_back(std::move(helper));
+    }
+    for (int index = 0; index + 1 < wanted; ++index) {
+        try {
+            helperThreads.emplace_back(&SearchThreads::helperLoop, this,
+                                       helperSearches[index].get(), searchNumber);
+        } catch (const std::system_error&) {
+            // The system gives no more threads: search with the helpers it gave.
+            helperSearches.resize(helperThreads.size());
+            return;
+        }
+    }
+}
+
+void SearchThreads::endHelpers() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ending = true;
+    }
+    searchStarted.notify_all();
+    for (std::thread& thread : helperThreads) thread.join();
+    helperThreads.clear();
+    helperSearches.clear();
+    ending = false;
+}
+
+void SearchThreads::search(const Board& board, TranspositionTable* table,
+                           const std::atomic<bool>* stopRequested) {
+    main->attach(table, stopRequested);
+    main->helpers = helperSearches.empty() ? nullptr : this;
+    if (!helperSearches.empty()) startHelpers(board, table);
+    main->search(board);
+    // The main search has stopped them already, unless it found nothing to search.
+    stopHelpers();
+}
+
+void SearchThreads::startHelpers(const Board& board, TranspositionTable* table) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        position = board;
+        helperStop.store(false, std::memory_order_relaxed);
+        // Helpers never read the clock: they search until the main search stops them, or up to
+        // the depth it is held to.
+        SearchLimits helperLimits = main->limits;
+        if (helperLimits.timed()) helperLimits.mode = INFINITE;
+        for (const std::unique_ptr<SimplePVSearch>& helper : helperSearches) {
+            helper->attach(table, &helperStop);
+            helper->limits = helperLimits;
+        }
+        helpersSearching = static_cast<int>(helperSearches.size());
+        ++searchNumber;
+    }
+    searchStarted.notify_all();
+}
+
+void SearchThreads::stopHelpers() {
+    helperStop.store(true, std::memory_order_relaxed);
+    std::unique_lock<std::mutex> lock(mutex);
+    helperParked.wait(lock, [this]() { return helpersSearching == 0; });
+}
+
+std::uint64_t SearchThreads::helperNodes() const {
+    std::uint64_t total = 0;
+    for (const std::unique_ptr<SimplePVSearch>& helper : helperSearches) {
+        total += helper->publishedNodeCount();
+    }
+    return total;
+}
+
+// searchesSeen is the number of the last search before the helper was made: it joins the next.
+void SearchThreads::helperLoop(SimplePVSearch* helper, std::uint64_t searchesSeen) {
+    // Lane 0 belongs to the main search's thread.
+    TranspositionTable::countStoresInLane(helper->helperNumber);
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            searchStarted.wait(lock, [&]() { return ending || searchNumber != searchesSeen; });
+            if (ending) return;
+            searchesSeen = searchNumber;
+        }
+        helper->search(position);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            --helpersSearching;
+        }
+        helperParked.notify_all();
+    }
+}

@@ -1,0 +1,75 @@
+// The threads of one search ("lazy SMP"): the calling thread runs the main search, which alone
+// reports, decides when to stop and answers; helper threads run the same iterative deepening on
+// their own copies of the board with their own ordering tables and share only the transposition
+// table, which their results fill ahead of the main search.
+//
+// The helpers and their search objects are made when the thread count changes, never per
+// search; between searches they are parked on a condition variable. Every helper searches until
+// the main search stops it just before its final report, and the main search answers only after
+// every helper is parked again.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "board/board.h"
+#include "search/simple_pv_search.h"
+#include "search/transposition_table.h"
+
+// The most threads one search uses; each counts its table stores in a lane of its own.
+constexpr int MAX_SEARCH_THREADS = TranspositionTable::STORE_COUNT_LANES;
+
+class SearchThreads {
+public:
+    SearchThreads();
+    SearchThreads(const SearchThreads&) = delete;
+    SearchThreads& operator=(const SearchThreads&) = delete;
+    // Ends and joins the helpers.
+    ~SearchThreads();
+
+    // Between searches only: the main search plus threadCount - 1 helpers, held to
+    // 1 ... MAX_SEARCH_THREADS. Nothing happens when the count is unchanged.
+    void resize(int threadCount);
+    int size() const { return static_cast<int>(helperSearches.size()) + 1; }
+
+    // The search that reports; its limits, set by the caller, are the helpers' limits too.
+    SimplePVSearch& mainSearch() { return *main; }
+
+    // One search of board in the calling thread, with the helpers searching beside it. The main
+    // search stops when its limits or stopRequested say so and stops the helpers itself.
+    void search(const Board& board, TranspositionTable* table,
+                const std::atomic<bool>* stopRequested);
+
+    // Asks every helper to stop and waits until all are parked. Called by the main search before
+    // its final report; once they are parked, a second call returns at once.
+    void stopHelpers();
+    // The helpers' published node counts: exact once they are parked.
+    std::uint64_t helperNodes() const;
+    // Nodes of the last search over all threads, once it has ended.
+    std::uint64_t totalNodes() const { return main->nodes + helperNodes(); }
+
+private:
+    void startHelpers(const Board& board, TranspositionTable* table);
+    void helperLoop(SimplePVSearch* helper, std::uint64_t searchesSeen);
+    void endHelpers();
+
+    std::unique_ptr<SimplePVSearch> main;
+    std::vector<std::unique_ptr<SimplePVSearch>> helperSearches;
+    std::vector<std::thread> helperThreads;
+
+    // Guards everything below except helperStop; the helpers read position only while searching,
+    // and it changes only while they are parked.
+    std::mutex mutex;
+    std::condition_variable searchStarted;
+    std::condition_variable helperParked;
+    Board position;
+    std::uint64_t searchNumber = 0;
+    int helpersSearching = 0;
+    bool ending = false;
+    std::atomic<bool> helperStop{false};
+};

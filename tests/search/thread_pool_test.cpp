@@ -1,0 +1,119 @@
+// The threads of one search: with one thread it is exactly the search alone; with more, every
+// search ends with one answer from the main search, whose reports count the nodes of all threads,
+// and the helpers are parked again before it answers, whatever ends the search.
+#include "search/thread_pool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "search_test_support.h"
+
+namespace {
+
+constexpr const char* MIDDLE_GAME =
+    "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 8";
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int POOL_DEPTH = 6;
+#else
+constexpr int POOL_DEPTH = 9;
+#endif
+
+class SearchThreadsTest : public SearchFixture {
+protected:
+    std::string searchWithThreads(int count, const SearchLimits& limits, const std::string& fen) {
+        threads.resize(count);
+        threads.mainSearch().limits = limits;
+        table->newSearch();
+        testing::internal::CaptureStdout();
+        threads.search(boardFromFen(fen), table.get(), &stop);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    SearchThreads threads;
+};
+
+int countLinesStartingWith(const std::string& output, const std::string& prefix) {
+    int count = 0;
+    for (const std::string& line : linesOf(output)) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+// The count of the last "info nodes N ..." line.
+std::uint64_t lastReportedNodes(const std::string& output) {
+    std::uint64_t nodes = 0;
+    for (const std::string& line : linesOf(output)) {
+        if (line.rfind("info nodes ", 0) == 0) nodes = std::stoull(line.substr(11));
+    }
+    return nodes;
+}
+
+TEST_F(SearchThreadsTest, OneThreadIsExactlyTheSearchAlone) {
+    const std::string alone = searchToDepth(MIDDLE_GAME, POOL_DEPTH);
+    const std::uint64_t aloneNodes = search->nodes;
+    restart();
+    const std::string pooled = searchWithThreads(1, SearchLimits::toDepth(POOL_DEPTH), MIDDLE_GAME);
+    EXPECT_EQ(threads.size(), 1);
+    EXPECT_EQ(threads.totalNodes(), aloneNodes);
+    // The reports differ only in their times; the nodes, lines and answer are the same.
+    auto withoutTimes = [](const std::string& output) {
+        std::string kept;
+        for (const std::string& line : linesOf(output)) {
+            const std::size_t time = line.find(" time ");
+            kept += (time == std::string::npos ? line : line.substr(0, time)) + "\n";
+        }
+        return kept;
+    };
+    EXPECT_EQ(withoutTimes(pooled), withoutTimes(alone));
+}
+
+TEST_F(SearchThreadsTest, ReportsCountTheNodesOfEveryThreadAndOneAnswerComes) {
+    for (const int count : {2, 4, 8}) {
+        const std::string output =
+            searchWithThreads(count, SearchLimits::toDepth(POOL_DEPTH), MIDDLE_GAME);
+        EXPECT_EQ(threads.size(), count);
+        EXPECT_EQ(countLinesStartingWith(output, "bestmove "), 1) << count;
+        EXPECT_EQ(linesOf(output).back().rfind("bestmove ", 0), 0u) << count;
+        // The final report is written once every helper is parked, so it is exact.
+        EXPECT_EQ(lastReportedNodes(output), threads.totalNodes()) << count;
+        EXPECT_GT(threads.totalNodes(), threads.mainSearch().nodes) << count;
+    }
+}
+
+// Up, down and back to one: each search uses the threads it was given and answers once.
+TEST_F(SearchThreadsTest, ResizingBetweenSearchesMakesOrEndsHelpers) {
+    for (const int count : {3, 8, 2, 1, 5, 0, 99}) {
+        const std::string output = searchWithThreads(count, SearchLimits::toDepth(4), START_FEN);
+        EXPECT_EQ(threads.size(), std::clamp(count, 1, MAX_SEARCH_THREADS));
+        EXPECT_EQ(countLinesStartingWith(output, "bestmove "), 1) << count;
+    }
+}
+
+// An infinite search ends only through the stop flag, which the main search passes on to its
+// helpers; a lost stop would hang here.
+TEST_F(SearchThreadsTest, StopEndsAnInfiniteSearchOfEveryThread) {
+    SearchLimits infinite;
+    infinite.mode = INFINITE;
+    for (const int count : {1, 4}) {
+        stop = false;
+        std::thread stopper([this]() {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            stop = true;
+        });
+        const std::string output = searchWithThreads(count, infinite, MIDDLE_GAME);
+        stopper.join();
+        EXPECT_EQ(countLinesStartingWith(output, "bestmove "), 1) << count;
+        EXPECT_EQ(lastReportedNodes(output), threads.totalNodes()) << count;
+    }
+}
+
+// A position without moves ends the main search at once; its helpers still end and park.
+TEST_F(SearchThreadsTest, AMatedRootEndsEveryThread) {
+    const std::string output =
+        searchWithThreads(4, SearchLimits::toDepth(POOL_DEPTH),
+                          "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
+    EXPECT_EQ(linesOf(output).back(), "bestmove (none)");
+}
+
+}  // namespace
