@@ -16,7 +16,7 @@
 
 namespace {
 
-// The default of the Threads option; the search itself always runs in one thread.
+// The default of the Threads option: a thread for every processor, up to the option's maximum.
 int onlineProcessorCount() {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return static_cast<int>(std::clamp<long>(online, 1, MAX_THREADS));
@@ -37,8 +37,10 @@ int main() {
     initFoundationTables();
     SearchController& controller = SearchController::instance();
     Uci& uci = Uci::instance();
-    const std::vector<UciOption*> options = createEngineOptions(onlineProcessorCount());
+    const int defaultThreads = onlineProcessorCount();
+    const std::vector<UciOption*> options = createEngineOptions(defaultThreads);
     uci.setOptions(options);
+    controller.threads = defaultThreads;
     writeLine(banner);
 
     UciCommand command = NONE;

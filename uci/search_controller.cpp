@@ -10,6 +10,7 @@
 namespace {
 
 constexpr const char* TABLE_NAME = "DefaultHashTable";
+static_assert(MAX_THREADS <= MAX_SEARCH_THREADS, "every thread the option allows can search");
 
 // Share of the remaining time by its band; a band holds lower <= remaining < upper.
 struct TimeBand {
@@ -82,6 +83,7 @@ SearchController::SearchRequest SearchController::makeRequest() const {
     request.board = board;
     request.refused = positionRefused;
     request.limits = goLimits;
+    request.threads = threads;
     if (goLimits.mode == DEPTH)
         request.limits.depth = std::clamp(goLimits.depth, 1, MAX_SEARCH_DEPTH);
     if (goLimits.timed()) request.limits.timeBudgetMs = allocateTime(goLimits);
@@ -132,6 +134,8 @@ void SearchController::workerLoop() {
         runSearch(request);
         finishSearch();
     }
+    // No helper thread outlives the worker.
+    searchThreads.resize(1);
 }
 
 bool SearchController::takeNextRequest(SearchRequest& request) {
@@ -153,9 +157,10 @@ void SearchController::runSearch(const SearchRequest& request) {
         return;
     }
     table->newSearch();
-    search.attach(table.get(), &stopRequested);
-    search.limits = request.limits;
-    search.search(request.board);
+    // Helpers are made or ended only when the count has changed since the last search.
+    searchThreads.resize(request.threads);
+    searchThreads.mainSearch().limits = request.limits;
+    searchThreads.search(request.board, table.get(), &stopRequested);
 }
 
 void SearchController::finishSearch() {

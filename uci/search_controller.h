@@ -25,6 +25,7 @@
 
 #include "board/board.h"
 #include "search/simple_pv_search.h"
+#include "search/thread_pool.h"
 #include "search/transposition_table.h"
 #include "uci/uci_option.h"
 
@@ -87,6 +88,8 @@ public:
     std::atomic<bool> searching{false};
     std::atomic<bool> stopRequested{false};
     long hashSizeMb = DEFAULT_HASH_MB;
+    // The threads of the searches asked for from now on ("setoption name Threads"); a search
+    // already asked for keeps the count it was asked with.
     int threads = 1;
 
 private:
@@ -95,6 +98,7 @@ private:
         Board board;
         bool refused = false;
         SearchLimits limits;
+        int threads = 1;
         std::uint64_t ticket = 0;
     };
 
@@ -111,7 +115,7 @@ private:
     void stopAndWait();
 
     std::unique_ptr<TranspositionTable> table;
-    SimplePVSearch search;
+    SearchThreads searchThreads;
     bool positionRefused = false;
     SearchLimits goLimits;
 

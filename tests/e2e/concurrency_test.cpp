@@ -127,13 +127,22 @@ TEST(Concurrency, AGoDuringASearchIsQueuedNotLost) {
 struct EndCase {
     const char* name;
     bool quitCommand;
+    int threads;
 };
 
+// With one thread and with eight, whose helpers must all be ended too; the second search is asked
+// for with another thread count while the first runs.
 TEST(Concurrency, QuitAndEndOfInputDuringAnInfiniteSearchEndCleanly) {
-    for (const EndCase c : {EndCase{"quit", true}, EndCase{"end of input", false}}) {
+    const EndCase cases[] = {{"quit", true, 1},
+                             {"end of input", false, 1},
+                             {"quit, eight threads", true, 8},
+                             {"end of input, eight threads", false, 8}};
+    for (const EndCase& c : cases) {
         Engine engine;
+        engine.send("setoption name Threads value " + std::to_string(c.threads));
         engine.send("position startpos moves d2d4");
         engine.send("go infinite");
+        engine.send("setoption name Threads value 3");
         engine.send("go ponder");
         if (c.quitCommand) engine.send("quit");
         EXPECT_EQ(engine.waitForExit(), 0) << c.name << ": " << engine.errorOutput();

@@ -49,6 +49,7 @@ struct GameCase {
     long moveTimeMs;  // 0: play on the clock
     long startMs;
     long incrementMs;
+    int threads;
 };
 
 std::string goLine(const GameCase& game, const long clock[2]) {
@@ -62,13 +63,17 @@ TEST(Game, EveryMoveOfAGameAgainstItselfIsLegal) {
     ASSERT_EQ(access(REFEREE.c_str(), X_OK), 0)
         << REFEREE << " is missing: the test script installs Debian's stockfish package";
     constexpr int PLIES = 40;
+    // The helpers of a parallel search share the table with the main search, so the moves it
+    // finds there come from other threads' boards as well.
     const GameCase games[] = {
-        {"move time", 20, 0, 0},
-        {"clock with increment", 0, 2000, 20},
+        {"move time", 20, 0, 0, 1},
+        {"clock with increment", 0, 2000, 20, 1},
+        {"four threads on the clock", 0, 2000, 20, 4},
     };
     for (const GameCase& game : games) {
         Referee referee;
         Engine engine;
+        engine.send("setoption name Threads value " + std::to_string(game.threads));
         engine.send("ucinewgame");
         std::string moves;
         long clock[2] = {game.startMs, game.startMs};
