@@ -3,6 +3,7 @@
 // every field up to date, so generation, evaluation and search read them without recomputation.
 #pragma once
 
+#include <cassert>
 #include <string>
 
 #include "board/undo_record.h"
@@ -81,7 +82,10 @@ public:
 
     // The key of the position reached when moveCounter was counter, for counters at most
     // KEY_HISTORY_SIZE - 1 plies back.
-    Key historyAt(int counter) const { return keyHistory[historySlot(counter)]; }
+    Key historyAt(int counter) const {
+        assert(counter <= moveCounter && moveCounter - counter < KEY_HISTORY_SIZE);
+        return keyHistory[historySlot(counter)];
+    }
     static int historySlot(int counter) {
         return static_cast<int>(static_cast<unsigned>(counter) & (KEY_HISTORY_SIZE - 1));
     }
@@ -123,8 +127,10 @@ private:
 static_assert((KEY_HISTORY_SIZE & (KEY_HISTORY_SIZE - 1)) == 0, "the history index is masked");
 
 // Placing and removing a piece keep every redundant field in step: bitboards, square array,
-// counts, material and the king square. The hash key is the caller's.
+// counts, material and the king square. The hash key is the caller's. Only a piece, never EMPTY,
+// is placed on or taken from a square of the board, and only from the square it stands on.
 inline void Board::putPiece(int piece, int square) {
+    assert(piece >= 0 && piece < EMPTY && square >= A1 && square <= H8);
     const int color = pieceColor[piece];
     pieceBitboard[piece] |= squareBit[square];
     colorBitboard[color] |= squareBit[square];
@@ -136,6 +142,7 @@ inline void Board::putPiece(int piece, int square) {
 }
 
 inline void Board::takePiece(int piece, int square) {
+    assert(piece >= 0 && piece < EMPTY && square >= A1 && square <= H8 && squares[square] == piece);
     const int color = pieceColor[piece];
     pieceBitboard[piece] &= ~squareBit[square];
     colorBitboard[color] &= ~squareBit[square];

@@ -1,10 +1,14 @@
+#include <cassert>
+
 #include "board/board.h"
 #include "core/bitboard_tables.h"
 #include "core/sliding_attacks.h"
 
 // Sliders first: they give most of the checks found in play.
+// A king that is not on the board (NO_SQUARE) is attacked by nothing.
 bool Board::isAttacked(int color, int square) const {
     if (square == NO_SQUARE) return false;
+    assert((color == WHITE || color == BLACK) && square >= A1 && square <= H8);
     const int enemy = color ^ 1;
     const Bitboard occupied = occupancy();
     const Bitboard queens = pieceBitboard[pieceOf[enemy][QUEEN]];

@@ -156,6 +156,7 @@ constexpr bool sameMove(const Move& a, const Move& b) {
 // Legal chess positions have at most 218 legal moves; the capacity leaves room for pseudo-legal
 // moves and refuses, rather than overruns, anything beyond it.
 constexpr std::size_t MAX_MOVES = 256;
+static_assert(MAX_MOVES >= 218, "every legal move of any chess position fits in one list");
 
 struct MoveList {
     Move moves[MAX_MOVES];

@@ -1,6 +1,7 @@
 #include "eval/evaluator.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "core/bitops.h"
 #include "eval/piece_square_tables.h"
@@ -53,6 +54,7 @@ int Evaluator::bishopPairBonus(const Board& board, int color) {
 }
 
 int Evaluator::evaluate(const Board& board, const int& alpha, const int& beta) const {
+    assert(board.phase >= 0 && board.phase <= MAX_PHASE);
     const int us = board.sideToMove;
     const int them = us ^ 1;
 

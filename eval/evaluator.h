@@ -3,6 +3,8 @@
 // structure and the piece activity of both sides.
 #pragma once
 
+#include <cassert>
+
 #include "board/board.h"
 #include "eval/phase_weights.h"
 
@@ -12,11 +14,14 @@ public:
     virtual ~Evaluator() = default;
 
     // Read-only on the board; the bounds are the caller's window and are only read. The board must
-    // be playable (Board::isPlayable: one king per colour, at most 32 pieces, so the phase indexes
-    // 0..32): the front end refuses other positions and a legal search never captures a king.
+    // be playable (Board::isPlayable: one king per colour, at most 32 pieces): the front end
+    // refuses other positions and a legal search never captures a king. The phase, which indexes
+    // the tables, is asserted; a board without a king is still scored within the score range.
     int evaluate(const Board& board, const int& alpha, const int& beta) const;
 
     int pieceSquareValue(int phase, int piece, int square) const {
+        assert(phase >= 0 && phase <= MAX_PHASE && piece >= 0 && piece < PIECE_CODES &&
+               square >= A1 && square <= H8);
         return pieceSquareTable[phase][piece][square];
     }
 

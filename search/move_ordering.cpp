@@ -1,6 +1,7 @@
 // The staged move picker, its scores, the static exchange evaluation, the killer and history
 // tables and the sorts of the root move list.
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <utility>
 
@@ -78,6 +79,7 @@ int leastValuableAttacker(const Board& board, Bitboard attackers, int side, int&
 
 Move* SimplePVSearch::pickBest(MoveIterator& iterator) {
     MoveList& list = *iterator.list;
+    assert(list.cursor < list.count && list.count <= MAX_MOVES);
     std::uint64_t best = list.cursor;
     for (std::uint64_t i = list.cursor + 1; i < list.count; ++i) {
         if (list.moves[i].score > list.moves[best].score) best = i;

@@ -225,4 +225,17 @@ TEST(EvaluatorTest, ScoreIsClampedToTheScoreRange) {
     }
 }
 
+// The phase indexes the evaluator's tables; the debug build stops rather than read outside them.
+TEST(EvaluatorTest, PhaseOutsideTheTablesStopsTheDebugBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out of this build";
+#else
+    for (int phase : {-1, MAX_PHASE + 1}) {
+        Board board = boardFromFen(START_FEN);
+        board.phase = phase;
+        EXPECT_DEATH(evaluateWide(board), "Assertion") << phase;
+    }
+#endif
+}
+
 }  // namespace
