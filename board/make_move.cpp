@@ -9,8 +9,9 @@ namespace {
 // A pawn double step is the only pawn move that changes the square number by 16.
 constexpr int DOUBLE_STEP = 16;
 
-// King plus one bishop: the most a side may have besides its king for a material draw.
-constexpr int LONE_MINOR_MATERIAL = KING_VALUE + 420;
+// The king and at most one knight or bishop: too little to mate with.
+constexpr int LONE_MINOR_MATERIAL =
+    pieceValue[WHITE_KING] + std::max(pieceValue[WHITE_KNIGHT], pieceValue[WHITE_BISHOP]);
 
 void saveState(const Board& board, UndoRecord& undo) {
     undo.castledKingSideWhite = undo.castledQueenSideWhite = false;

@@ -4,11 +4,10 @@
 #include <cassert>
 
 #include "core/bitops.h"
+#include "core/score.h"
 #include "eval/piece_square_tables.h"
 
 namespace {
-
-constexpr int SCORE_LIMIT = 20000;
 
 // Material and piece-square balance this far outside the window is not brought back by pawn
 // structure and piece activity, so those terms are skipped.

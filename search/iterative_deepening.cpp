@@ -30,7 +30,6 @@ constexpr int MAX_WIDENING_SHIFT = 20;  // one widening of this size spans every
 constexpr int SAME_SCORE_ITERATIONS = 7;
 constexpr int TIMED_FREE_DEPTH = 5;  // iterations this shallow always continue
 constexpr int EASY_MOVE_DEPTH = 8;
-constexpr int MATE_REPORT_LIMIT = 19700;
 
 // The window bound moved outward by delta doubled `widenings` times, within the score range.
 int widened(int bound, int delta, int widenings, int direction) {

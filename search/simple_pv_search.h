@@ -12,14 +12,12 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "core/score.h"
 #include "core/types.h"
 #include "eval/evaluator.h"
 #include "search/search_limits.h"
 #include "search/transposition_table.h"
 
-constexpr int MATE_VALUE = 20000;
-constexpr int MATE_THRESHOLD = 19899;  // scores beyond +-MATE_THRESHOLD are mate scores
-constexpr int MAX_PLY = 100;
 constexpr int PLY_SLOTS = MAX_PLY + 1;
 constexpr int MAX_SEARCH_PLY = 98;  // a node beyond this ply returns its static evaluation
 

@@ -5,9 +5,14 @@
 #include <cstring>
 #include <new>
 
+#include "core/score.h"
+#include "search/search_limits.h"
+
 namespace {
 
-constexpr int MATE_SCORE_LIMIT = 19899;
+// What a probe that finds nothing leaves in its result besides no move and the worst score: a
+// depth below that of every stored result, so that nothing could ever take it for one.
+constexpr int MISSING_DEPTH = -MAX_SEARCH_DEPTH;
 constexpr unsigned long MIN_BUCKETS = 16384;  // 1 MiB
 constexpr std::uint64_t BYTES_PER_MB = 1024 * 1024;
 constexpr const char* ALLOCATION_FAILURE = "Failed to allocate memory for transposition table: ";
@@ -25,14 +30,14 @@ std::uint64_t tableMegabytes(long sizeMb) {
 // Mate scores count plies from the node that stores them, so that the same position found at
 // another distance from the root reports the mate at its true distance.
 int toStoredScore(int score, int ply) {
-    if (score > MATE_SCORE_LIMIT) return score + ply;
-    if (score < -MATE_SCORE_LIMIT) return score - ply;
+    if (score >= MATE_IN_MAX_PLY) return score + ply;
+    if (score <= -MATE_IN_MAX_PLY) return score - ply;
     return score;
 }
 
 int fromStoredScore(int score, int ply) {
-    if (score > MATE_SCORE_LIMIT) return score - ply;
-    if (score < -MATE_SCORE_LIMIT) return score + ply;
+    if (score >= MATE_IN_MAX_PLY) return score - ply;
+    if (score <= -MATE_IN_MAX_PLY) return score + ply;
     return score;
 }
 
@@ -184,7 +189,7 @@ bool TranspositionTable::probe(Key key, int ply, HashEntry& out) const {
             return true;
         }
     }
-    out = HashEntry{0, -20000, -80, 0, NO_SQUARE, NO_SQUARE, EMPTY, 0, 0};
+    out = HashEntry{0, -MATE_VALUE, MISSING_DEPTH, 0, NO_SQUARE, NO_SQUARE, EMPTY, 0, 0};
     return false;
 }
 

@@ -7,7 +7,6 @@ using namespace search_facts;
 
 namespace {
 
-constexpr int WINDOW_LIMIT = 19900;  // beyond it a bound is a mate score and no pruning applies
 constexpr int RAZOR_MARGIN_PER_PLY = 175;
 constexpr int RAZOR_MARGIN_BASE = 150;
 constexpr int FUTILITY_MARGIN_PER_PLY = 150;
@@ -16,8 +15,10 @@ constexpr int NULL_MOVE_DEEP_MARGIN = 512;
 constexpr int IID_MIN_DEPTH = 8;
 constexpr int IID_MARGIN = 260;
 
-bool boundInRange(int beta) {
-    return beta >= -WINDOW_LIMIT && beta <= WINDOW_LIMIT;
+// A bound or score out to the farthest mate the search can find, which the pruning rules may
+// compare with static scores; beyond it lie mate scores, which no margin can reach.
+bool inPruningRange(int score) {
+    return score >= -MATE_IN_MAX_PLY && score <= MATE_IN_MAX_PLY;
 }
 
 int nullMoveReduction(int depth) {
@@ -71,7 +72,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
 
     // 6. The static score the pruning rules compare with; none when in check.
     const int eval = node.inCheck ? -MATE_VALUE : evaluator.evaluate(board, beta - 1, beta);
-    const bool quietPosition = !node.inCheck && boundInRange(beta);
+    const bool quietPosition = !node.inCheck && inPruningRange(beta);
     const bool pieces = hasPiecesBesidesPawns(board);
 
     // 7. Razoring: near the horizon, far below beta, only captures could help; if they do not
@@ -104,7 +105,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
         if (mustStop()) return 0;
         if (score >= beta) {
             // A mate found after passing proves nothing about a mate with a move.
-            const int result = score > MATE_THRESHOLD ? beta : score;
+            const int result = score >= MATE_IN_MAX_PLY ? beta : score;
             Move none = NO_MOVE;
             table->store(key, result, depth, ply, BOUND_LOWER | FROM_NULL_MOVE, none);
             return result;
@@ -140,7 +141,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
         //      beta, is dropped; checks, passed pawns and promotion threats are kept.
         if (move.type == MOVE_QUIET && depth <= SELECTIVE_DEPTH && !node.inCheck && !givesCheck &&
             !arrival.passed && !promotionThreat(board)) {
-            if (legal > moveCountLimit && best >= -WINDOW_LIMIT && best <= WINDOW_LIMIT) {
+            if (legal > moveCountLimit && inPruningRange(best)) {
                 board.unmakeMove(undo);
                 continue;
             }

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "board/board.h"
+#include "core/score.h"
 #include "eval/evaluator.h"
 
-inline constexpr int WIDE_ALPHA = -20000;
-inline constexpr int WIDE_BETA = 20000;
+inline constexpr int WIDE_ALPHA = -SCORE_LIMIT;
+inline constexpr int WIDE_BETA = SCORE_LIMIT;
 
 inline Board boardFromFen(const std::string& fen) {
     Board board;

@@ -32,7 +32,8 @@ TEST(EvaluatorTest, WholeEvaluationOfKnownPositions) {
 }
 
 TEST(EvaluatorTest, StartPositionIsLevelWhateverTheWindow) {
-    const int windows[][2] = {{0, 0}, {-20000, 20000}, {500, 600}, {-600, -500}, {-199, 199}};
+    const int windows[][2] = {
+        {0, 0}, {-SCORE_LIMIT, SCORE_LIMIT}, {500, 600}, {-600, -500}, {-199, 199}};
     for (const char* side : {"w", "b"}) {
         const Board board = boardFromFen(
             std::string("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR ") + side + " KQkq - 0 1");
@@ -213,11 +214,11 @@ TEST(EvaluatorTest, ScoreIsClampedToTheScoreRange) {
         int expected;
     };
     const Case cases[] = {
-        {"8/8/8/8/8/8/8/3QK3 w - - 0 1", WIDE_ALPHA, WIDE_BETA, 20000},
-        {"8/8/8/8/8/8/8/3QK3 w - - 0 1", 21300, 21300, 20000},
-        {"8/8/8/8/8/8/8/3QK3 b - - 0 1", WIDE_ALPHA, WIDE_BETA, -20000},
-        {"8/8/8/8/8/8/8/3QK3 b - - 0 1", -21300, -21300, -20000},
-        {"3qk3/8/8/8/8/8/8/8 w - - 0 1", 0, 0, -20000},
+        {"8/8/8/8/8/8/8/3QK3 w - - 0 1", WIDE_ALPHA, WIDE_BETA, SCORE_LIMIT},
+        {"8/8/8/8/8/8/8/3QK3 w - - 0 1", 21300, 21300, SCORE_LIMIT},
+        {"8/8/8/8/8/8/8/3QK3 b - - 0 1", WIDE_ALPHA, WIDE_BETA, -SCORE_LIMIT},
+        {"8/8/8/8/8/8/8/3QK3 b - - 0 1", -21300, -21300, -SCORE_LIMIT},
+        {"3qk3/8/8/8/8/8/8/8 w - - 0 1", 0, 0, -SCORE_LIMIT},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sharedEvaluator().evaluate(boardFromFen(c.fen), c.alpha, c.beta), c.expected)

@@ -11,9 +11,10 @@
 #include <thread>
 #include <vector>
 
-namespace {
+#include "core/score.h"
+#include "search/search_limits.h"
 
-constexpr int MATE = 20000;
+namespace {
 
 std::unique_ptr<TranspositionTable> makeTable(long sizeMb) {
     std::string failure;
@@ -61,8 +62,8 @@ TEST(TranspositionTableProbe, MissReportsAnEmptyResult) {
     auto table = makeTable(1);
     HashEntry out{};
     EXPECT_FALSE(table->probe(keyInBucket(7, table->bucketCount, 0), 0, out));
-    EXPECT_EQ(out.score, -MATE);
-    EXPECT_EQ(out.depth, -80);
+    EXPECT_EQ(out.score, -MATE_VALUE);
+    EXPECT_EQ(out.depth, -MAX_SEARCH_DEPTH);
     EXPECT_EQ(out.from, NO_SQUARE);
     EXPECT_EQ(out.to, NO_SQUARE);
     EXPECT_EQ(out.promotion, EMPTY);
@@ -76,11 +77,17 @@ TEST(TranspositionTableProbe, MateScoresCountFromTheStoringNode) {
         int expected;
     };
     const Case cases[] = {
-        {MATE - 7, 3, 5, MATE - 9},    // the same mate seen two plies further from the root
-        {MATE - 7, 3, 3, MATE - 7},    // read back where it was stored: unchanged
-        {-MATE + 6, 3, 5, -MATE + 8},  // being mated, likewise
-        {-MATE + 6, 4, 1, -MATE + 3}, {500, 3, 5, 500},  // ordinary scores are not touched
-        {-19899, 3, 9, -19899},
+        {MATE_VALUE - 7, 3, 5,
+         MATE_VALUE - 9},  // the same mate seen two plies further from the root
+        {MATE_VALUE - 7, 3, 3, MATE_VALUE - 7},    // read back where it was stored: unchanged
+        {-MATE_VALUE + 6, 3, 5, -MATE_VALUE + 8},  // being mated, likewise
+        {-MATE_VALUE + 6, 4, 1, -MATE_VALUE + 3},
+        // The farthest mate the search finds is still a mate; one centipawn less is not.
+        {MATE_IN_MAX_PLY, 3, 5, MATE_IN_MAX_PLY - 2},
+        {-MATE_IN_MAX_PLY, 3, 5, -MATE_IN_MAX_PLY + 2},
+        {500, 3, 5, 500},  // ordinary scores are not touched
+        {MATE_IN_MAX_PLY - 1, 3, 9, MATE_IN_MAX_PLY - 1},
+        {-(MATE_IN_MAX_PLY - 1), 3, 9, -(MATE_IN_MAX_PLY - 1)},
     };
     for (const Case& c : cases) {
         auto table = makeTable(1);
