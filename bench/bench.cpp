@@ -3,6 +3,11 @@
 // perft. A change that is meant to leave the search alone must leave the signature alone, in the
 // 32-bit build as in the 64-bit one; the rates are for comparing speed on one machine.
 //
+// "galvorin_bench [search | perft]" runs only the searches (with the signature) or only the perft
+// trees; without an argument it runs both. Each part ends with one summary line of its total
+// count, processor seconds and rate, the figures two builds are compared by
+// (tools/compare_speed.sh runs two benchmark programs alternately and prints the median ratios).
+//
 // "galvorin_bench --threads N [--movetime MS]" measures the parallel search instead: the same
 // positions, each searched for MS milliseconds of wall-clock time (default 1000) from a fresh
 // table, with 1, 2, 4, ... up to N threads, and the node rate of each thread count beside the
@@ -11,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +24,7 @@
 
 #include "board/board.h"
 #include "core/output.h"
+#include "core/processor_clock.h"
 #include "core/startup.h"
 #include "search/simple_pv_search.h"
 #include "search/thread_pool.h"
@@ -54,13 +61,38 @@ constexpr PerftPosition PERFT_POSITIONS[] = {
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 6},
 };
 
+constexpr double MICROS_PER_SECOND = 1e6;
+
+// Wall-clock time, for the parallel search, whose threads' processor times add up.
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor time, for the one-thread parts: on a shared machine it leaves out the time the
+// benchmark waits for a core.
+double processorSecondsSince(std::int64_t startMicros) {
+    return static_cast<double>(processorTimeMicros() - startMicros) / MICROS_PER_SECOND;
 }
 
 std::uint64_t perSecond(std::uint64_t count, double seconds) {
     return seconds > 0 ? static_cast<std::uint64_t>(static_cast<double>(count) / seconds) : count;
 }
+
+// A part's count and time summed over its positions.
+struct Tally {
+    std::uint64_t count = 0;
+    double seconds = 0;
+
+    void add(std::uint64_t more, double moreSeconds) {
+        count += more;
+        seconds += moreSeconds;
+    }
+    void print(const char* part, const char* counted, const char* rate) const {
+        writeLine(std::string(part) + ": " + counted + " " + std::to_string(count) + " seconds " +
+                  std::to_string(seconds) + " " + rate + " " +
+                  std::to_string(perSecond(count, seconds)));
+    }
+};
 
 // An empty table, or null after saying why there is none.
 std::unique_ptr<TranspositionTable> freshTable(long sizeMb) {
@@ -72,7 +104,7 @@ std::unique_ptr<TranspositionTable> freshTable(long sizeMb) {
 }
 
 // One search from a fresh table and a fresh search object, so each count is reproducible alone.
-bool benchSearch(const char* fen, int index, std::uint64_t& nodes, double& seconds) {
+bool benchSearch(const char* fen, int index, Tally& tally) {
     const std::unique_ptr<TranspositionTable> table = freshTable(TABLE_MB);
     if (!table) return false;
     const std::atomic<bool> stop{false};
@@ -82,26 +114,45 @@ bool benchSearch(const char* fen, int index, std::uint64_t& nodes, double& secon
     search->limits = SearchLimits::toDepth(SEARCH_DEPTH);
     Board board;
     board.loadFen(fen);
-    const auto start = std::chrono::steady_clock::now();
+    const std::int64_t start = processorTimeMicros();
     search->search(board);
-    seconds = secondsSince(start);
-    nodes = search->nodes;
+    const double seconds = processorSecondsSince(start);
+    const std::uint64_t nodes = search->nodes;
+    tally.add(nodes, seconds);
     writeLine("Position " + std::to_string(index) + ": nodes " + std::to_string(nodes) + " nps " +
               std::to_string(perSecond(nodes, seconds)));
     return true;
 }
 
-void benchPerft(const PerftPosition& position) {
+bool benchSearches() {
+    Tally tally;
+    int index = 1;
+    for (const char* fen : SEARCH_POSITIONS) {
+        if (!benchSearch(fen, index++, tally)) return false;
+    }
+    tally.print("Search", "nodes", "nodes per second");
+    writeLine("Bench: " + std::to_string(tally.count));
+    return true;
+}
+
+void benchPerft(const PerftPosition& position, Tally& tally) {
     auto search = std::make_unique<SimplePVSearch>();
     search->outputEnabled = false;
     Board board;
     board.loadFen(position.fen);
-    const auto start = std::chrono::steady_clock::now();
-    const std::int64_t leaves = search->perft(board, position.depth, 1);
-    const double seconds = secondsSince(start);
+    const std::int64_t start = processorTimeMicros();
+    const auto leaves = static_cast<std::uint64_t>(search->perft(board, position.depth, 1));
+    const double seconds = processorSecondsSince(start);
+    tally.add(leaves, seconds);
     writeLine("Perft depth " + std::to_string(position.depth) + " of " + position.fen +
               ": leaves " + std::to_string(leaves) + " leaves per second " +
-              std::to_string(perSecond(static_cast<std::uint64_t>(leaves), seconds)));
+              std::to_string(perSecond(leaves, seconds)));
+}
+
+void benchPerfts() {
+    Tally tally;
+    for (const PerftPosition& position : PERFT_POSITIONS) benchPerft(position, tally);
+    tally.print("Perft", "leaves", "leaves per second");
 }
 
 // Nodes of one search of fen by every thread, stopped after moveTimeMs of wall-clock time.
@@ -160,21 +211,17 @@ int parallelBench(int maxThreads, long moveTimeMs) {
     return 0;
 }
 
-int signatureBench() {
-    std::uint64_t totalNodes = 0;
-    double totalSeconds = 0;
-    int index = 1;
-    for (const char* fen : SEARCH_POSITIONS) {
-        std::uint64_t nodes = 0;
-        double seconds = 0;
-        if (!benchSearch(fen, index++, nodes, seconds)) return 1;
-        totalNodes += nodes;
-        totalSeconds += seconds;
+// The one-thread parts named by the first argument ("search", "perft"; both without one).
+int signatureBench(int argc, char** argv) {
+    const char* part = argc > 1 ? argv[1] : "all";
+    const bool searches = std::strcmp(part, "all") == 0 || std::strcmp(part, "search") == 0;
+    const bool perfts = std::strcmp(part, "all") == 0 || std::strcmp(part, "perft") == 0;
+    if (argc > 2 || (!searches && !perfts)) {
+        writeLine("usage: galvorin_bench [search | perft] | --threads N [--movetime MS]");
+        return 2;
     }
-    writeLine("Total time (s): " + std::to_string(totalSeconds) + " nps " +
-              std::to_string(perSecond(totalNodes, totalSeconds)));
-    writeLine("Bench: " + std::to_string(totalNodes));
-    for (const PerftPosition& position : PERFT_POSITIONS) benchPerft(position);
+    if (searches && !benchSearches()) return 1;
+    if (perfts) benchPerfts();
     return 0;
 }
 
@@ -191,7 +238,7 @@ long argumentValue(int argc, char** argv, const std::string& name, long fallback
 int main(int argc, char** argv) {
     initFoundationTables();
     const long threads = argumentValue(argc, argv, "--threads", 0);
-    if (threads <= 0) return signatureBench();
+    if (threads <= 0) return signatureBench(argc, argv);
     const long moveTimeMs = argumentValue(argc, argv, "--movetime", DEFAULT_PARALLEL_MOVE_TIME_MS);
     return parallelBench(static_cast<int>(threads), moveTimeMs > 0 ? moveTimeMs : 1);
 }
