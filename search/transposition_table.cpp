@@ -1,9 +1,12 @@
 #include "search/transposition_table.h"
 
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <memory>
 
 #include "core/score.h"
 #include "search/search_limits.h"
@@ -39,6 +42,30 @@ int fromStoredScore(int score, int ply) {
     if (score >= MATE_IN_MAX_PLY) return score - ply;
     if (score <= -MATE_IN_MAX_PLY) return score + ply;
     return score;
+}
+
+// A probe lands on a random bucket, so with ordinary 4 KiB pages nearly every probe also misses
+// the TLB. Memory aligned to the huge-page size and marked for huge pages lets the kernel map the
+// table with 2 MiB pages, which the TLB covers; where the kernel refuses, the table simply stays on
+// ordinary pages.
+constexpr std::size_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
+
+// Fresh memory for count buckets, or nullptr with the reason in failure.
+HashBucket* allocateBuckets(std::size_t count, std::string& failure) {
+    const std::size_t bytes = count * sizeof(HashBucket);
+    const std::size_t alignment = bytes >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : alignof(HashBucket);
+    void* memory = nullptr;
+    const int error = posix_memalign(&memory, alignment, bytes);
+    if (error != 0) {
+        failure = std::strerror(error);
+        return nullptr;
+    }
+#if defined(MADV_HUGEPAGE)
+    if (alignment == HUGE_PAGE_BYTES) madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    HashBucket* buckets = static_cast<HashBucket*>(memory);
+    std::uninitialized_default_construct_n(buckets, count);
+    return buckets;
 }
 
 std::uint32_t slotKey(Key key) {
@@ -142,14 +169,18 @@ std::unique_ptr<TranspositionTable> TranspositionTable::create(long sizeMb, cons
     table->name = name;
     table->bucketCount = static_cast<unsigned long>(bytes / sizeof(HashBucket));
     table->indexMask = table->bucketCount - 1;
-    try {
-        table->buckets.reset(new HashBucket[table->bucketCount]);
-    } catch (const std::bad_alloc& error) {
-        failure = std::string(ALLOCATION_FAILURE) + error.what();
+    std::string reason;
+    table->buckets.reset(allocateBuckets(table->bucketCount, reason));
+    if (!table->buckets) {
+        failure = std::string(ALLOCATION_FAILURE) + reason;
         return nullptr;
     }
     table->clear();
     return table;
+}
+
+void TranspositionTable::MemoryRelease::operator()(HashBucket* memory) const {
+    std::free(memory);
 }
 
 void TranspositionTable::clear() {

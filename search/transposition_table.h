@@ -100,7 +100,11 @@ public:
     std::string name;
     unsigned long bucketCount = 0;
     unsigned long indexMask = 0;
-    std::unique_ptr<HashBucket[]> buckets;
+    // Aligned raw memory, so that the kernel can back it with huge pages (see create).
+    struct MemoryRelease {
+        void operator()(HashBucket* memory) const;
+    };
+    std::unique_ptr<HashBucket[], MemoryRelease> buckets;
     std::uint16_t generation = 0;
 
 private:

@@ -58,6 +58,22 @@ TEST(TranspositionTableSizing, RefusesSizesThisBuildCannotAddress) {
     }
 }
 
+// Huge pages can back the table only where it starts on a huge-page boundary; smaller tables
+// still keep every bucket on one cache line.
+TEST(TranspositionTableSizing, AlignsTheBucketsForHugePagesFromTwoMegabytes) {
+    constexpr std::uintptr_t HUGE_PAGE = 2 * 1024 * 1024;
+    const struct {
+        long sizeMb;
+        std::uintptr_t alignment;
+    } cases[] = {{1, 64}, {2, HUGE_PAGE}, {16, HUGE_PAGE}};
+    for (const auto& c : cases) {
+        auto table = makeTable(c.sizeMb);
+        ASSERT_TRUE(table);
+        const auto address = reinterpret_cast<std::uintptr_t>(table->buckets.get());
+        EXPECT_EQ(address % c.alignment, 0u) << c.sizeMb << " MB";
+    }
+}
+
 TEST(TranspositionTableProbe, MissReportsAnEmptyResult) {
     auto table = makeTable(1);
     HashEntry out{};
