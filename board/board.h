@@ -15,6 +15,14 @@ inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 // full-move number) and the repetition test only ever looks back over the plies kept here.
 constexpr int KEY_HISTORY_SIZE = 1024;
 
+// The side to move's king in one node: the enemy pieces that give check and the own pieces pinned
+// to the king. Computed once per node, it lets every move of the node be tested for legality
+// without making it.
+struct KingSafety {
+    Bitboard checkers;
+    Bitboard pinned;
+};
+
 class Board {
 public:
     Board();
@@ -56,6 +64,16 @@ public:
     void generateEvasions(MoveIterator& iterator, int color) const;
     bool isPseudoLegal(const Move& move) const;
     Bitboard pawnPushTargets(int square) const;
+    // A pawn moving diagonally onto an empty square while an en-passant square is set.
+    bool isEnPassantCapture(const Move& move) const;
+
+    // Legality of the side to move's pseudo-legal moves, told from the board before the move:
+    // isLegal(move, kingSafety()) agrees with makeLegalMove for every move a generator or
+    // isPseudoLegal accepts. The side to move must have its king (isPlayable).
+    KingSafety kingSafety() const;
+    bool isLegal(const Move& move, const KingSafety& safety) const;
+    // The number of legal moves of the side to move, none of them made.
+    int countLegalMoves() const;
 
     // Making and unmaking moves, and the draw test.
     void makeMove(const Move& move, UndoRecord& undo);
@@ -114,6 +132,7 @@ private:
     void shiftPiece(int piece, int from, int to);
     int castlingIndex() const { return castlingRights[WHITE] * 4 + castlingRights[BLACK]; }
     Bitboard enPassantTarget(int color) const;
+    Bitboard attackersOf(int color, int square, Bitboard occupied) const;
     Bitboard pushTargets(int color, int square) const;
     void readPlacement(const std::string& field);
     void readEnPassant(const std::string& field);

@@ -79,6 +79,44 @@ constexpr std::array<std::array<Bitboard, 4>, 2> castlePaths() {
     return paths;
 }
 
+// The step from s towards t along a rank, file or diagonal, or 0 when no such line joins them.
+constexpr int lineStep(int s, int t) {
+    const int dr = rankOf(t) - rankOf(s);
+    const int df = fileOf(t) - fileOf(s);
+    if (s == t || (dr != 0 && df != 0 && absDiff(dr, 0) != absDiff(df, 0))) return 0;
+    return 8 * ((dr > 0) - (dr < 0)) + ((df > 0) - (df < 0));
+}
+
+// From s one step at a time, while the square stays on the board and in touch with the last.
+constexpr Bitboard walkFrom(int s, int step, int stop) {
+    Bitboard set = 0;
+    for (int square = s + step; square >= 0 && square < 64 && square != stop &&
+                                absDiff(fileOf(square), fileOf(square - step)) <= 1;
+         square += step) {
+        set |= Bitboard{1} << square;
+    }
+    return set;
+}
+
+using SquarePairSets = std::array<SquareSets, 64>;
+
+constexpr SquarePairSets pairSetsWhere(Bitboard (*setOf)(int, int)) {
+    SquarePairSets sets{};
+    for (int s = 0; s < 64; ++s)
+        for (int t = 0; t < 64; ++t) sets[s][t] = setOf(s, t);
+    return sets;
+}
+
+constexpr Bitboard squaresBetween(int s, int t) {
+    const int step = lineStep(s, t);
+    return step == 0 ? 0 : walkFrom(s, step, t);
+}
+
+constexpr Bitboard wholeLine(int s, int t) {
+    const int step = lineStep(s, t);
+    return step == 0 ? 0 : walkFrom(s, step, -1) | walkFrom(s, -step, -1) | Bitboard{1} << s;
+}
+
 }  // namespace detail
 
 inline constexpr auto knightAttacks = detail::squaresWhere(detail::knightStep);
@@ -103,6 +141,12 @@ inline constexpr auto passedPawnMask = detail::colorSquaresWhere([](int color, i
     return detail::absDiff(detail::fileOf(s), detail::fileOf(t)) <= 1 &&
            (detail::rankOf(t) - detail::rankOf(s)) * detail::forward(color) > 0;
 });
+// For two squares on one rank, file or diagonal: the squares strictly between them, and the whole
+// line through both, edge to edge. Both are empty for squares that share no line. A pinned piece
+// may move only along the line through its king and itself; a single check is met by a capture of
+// the checker or a move between it and the king.
+inline constexpr auto betweenSquares = detail::pairSetsWhere(detail::squaresBetween);
+inline constexpr auto lineThrough = detail::pairSetsWhere(detail::wholeLine);
 // Squares between king and rook that must be empty, by colour and castling-rights value.
 inline constexpr auto castlePathMask = detail::castlePaths();
 

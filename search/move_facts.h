@@ -12,10 +12,8 @@ inline bool isCapture(const Board& board, const Move& move) {
     return board.squares[move.to] != EMPTY;
 }
 
-// A pawn moving diagonally onto an empty square while an en-passant square is set.
 inline bool isEnPassantCapture(const Board& board, const Move& move) {
-    return pieceKind[board.squares[move.from]] == PAWN && board.enPassantSquare != NO_SQUARE &&
-           squareFile[move.from] != squareFile[move.to] && board.squares[move.to] == EMPTY;
+    return board.isEnPassantCapture(move);
 }
 
 inline bool isPromotion(const Move& move) {

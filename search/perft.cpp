@@ -9,23 +9,31 @@
 std::int64_t SimplePVSearch::perft(Board& board, int depth, int ply) {
     if (depth <= 0) return 1;  // negative depths count like 0
     const long startMs = ply == 1 ? cpuTimeMs() : 0;
+    const std::int64_t total = perftLeaves(board, depth, ply);
+    if (ply == 1 && outputEnabled) {
+        writeLine("Node count: " + std::to_string(total));
+        writeLine("Time: " + std::to_string(cpuTimeMs() - startMs));
+    }
+    return total;
+}
 
+// The last ply is counted from the legal moves without making them. Above it the picker hands out
+// the moves, each is tested for legality before it is made, and only the legal ones are made.
+std::int64_t SimplePVSearch::perftLeaves(Board& board, int depth, int ply) {
+    if (depth == 1) return board.countLegalMoves();
     MoveIterator iterator;
     Move hashMove = noMove;
-    const bool inCheck = board.inCheck(board.sideToMove);
+    const KingSafety safety = board.kingSafety();
+    const bool inCheck = safety.checkers != 0;
     const int killerPly = std::min(ply, MAX_PLY);
     std::int64_t total = 0;
     for (Move* move = nextMove(board, iterator, hashMove, inCheck, killerPly); move != &noMove;
          move = nextMove(board, iterator, hashMove, inCheck, killerPly)) {
+        if (!board.isLegal(*move, safety)) continue;
         UndoRecord undo;
-        if (!board.makeLegalMove(*move, undo)) continue;
-        total += perft(board, depth - 1, ply + 1);
+        board.makeMove(*move, undo);
+        total += perftLeaves(board, depth - 1, ply + 1);
         board.unmakeMove(undo);
-    }
-
-    if (ply == 1 && outputEnabled) {
-        writeLine("Node count: " + std::to_string(total));
-        writeLine("Time: " + std::to_string(cpuTimeMs() - startMs));
     }
     return total;
 }

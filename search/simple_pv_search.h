@@ -49,8 +49,9 @@ public:
     // One complete search on a copy of board: info lines, then one bestmove line (when
     // outputEnabled). Needs attach() first.
     virtual void search(const Board& board);
-    // Leaves of the legal move tree to depth, through the move picker; prints its node count and
-    // time at ply 1 when outputEnabled. Negative depths count as 0. Needs no table.
+    // Leaves of the legal move tree to depth, through the move picker down to the last ply, whose
+    // legal moves are counted without being made; prints its node count and time at ply 1 when
+    // outputEnabled. Negative depths count as 0. Needs no table.
     virtual std::int64_t perft(Board& board, int depth, int ply);
     virtual int getScore() { return lastScore; }
 
@@ -123,6 +124,7 @@ public:
     int aspirationDelta = 0;
 
 private:
+    std::int64_t perftLeaves(Board& board, int depth, int ply);
     bool stopFlagSet() const {
         return stopRequested != nullptr && stopRequested->load(std::memory_order_relaxed);
     }

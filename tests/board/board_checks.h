@@ -117,6 +117,25 @@ inline std::vector<MoveId> legalIds(Board& board, const MoveList& list) {
     return ids;
 }
 
+// The first move of the list on which the legality test before the move disagrees with making
+// it, or a count of legal moves that differs from the list's; empty text when all agree.
+inline std::string legalityMismatch(Board& board, const MoveList& list) {
+    const KingSafety safety = board.kingSafety();
+    int legal = 0;
+    for (std::uint64_t i = 0; i < list.count; ++i) {
+        const Move& move = list.moves[i];
+        const bool safe = leavesKingSafe(board, move);
+        if (board.isLegal(move, safety) != safe)
+            return "isLegal " + moveToText(move) +
+                   (safe ? " refuses a legal move" : " lets through");
+        legal += safe ? 1 : 0;
+    }
+    if (board.countLegalMoves() != legal)
+        return "countLegalMoves " + std::to_string(board.countLegalMoves()) + " instead of " +
+               std::to_string(legal);
+    return "";
+}
+
 inline std::vector<MoveId> allMoveIds(const Board& board) {
     MoveIterator iterator;
     board.generateAllMoves(iterator, board.sideToMove);

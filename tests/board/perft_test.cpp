@@ -130,8 +130,9 @@ private:
             problem = "staged moves repeat a move";
         else if (!board.inCheck(board.sideToMove) && rootSequence(board) != all)
             problem = "root sequence differs from the complete list";
-        else
-            problem = pseudoLegalMismatch(board, all);
+        if (problem.empty()) problem = legalityMismatch(board, *allIterator.list);
+        if (problem.empty()) problem = legalityMismatch(board, staged);
+        if (problem.empty()) problem = pseudoLegalMismatch(board, all);
         if (!problem.empty() && failure.empty())
             failure = problem + " in position with key " + std::to_string(board.key);
     }

@@ -1,5 +1,6 @@
 // Leaf counts through the search's staged picker against the published figures, and the perft
 // report.
+#include "search/move_facts.h"
 #include "search_test_support.h"
 
 namespace {
@@ -61,6 +62,111 @@ TEST(PerftThroughPicker, CountsOnlyLegalEvasionsInCheck) {
     auto search = std::make_unique<SimplePVSearch>();
     search->outputEnabled = false;
     EXPECT_EQ(search->perft(board, 1, 1), legal);
+}
+
+// Perft counts its last ply without the picker, so the picker is checked here against the complete
+// generator at every node of the trees: each legal move exactly once, with a hash move and two
+// killers in play (the node's last legal move, and its first two moves of the kind the killers
+// learn).
+class PickerWalk {
+public:
+    std::string failure;
+
+    explicit PickerWalk(SimplePVSearch& picker) : search(picker) {}
+
+    void walk(Board& board, int depth, int ply) {
+        if (depth == 0 || !failure.empty()) return;
+        const std::vector<Move> legal = legalMoves(board);
+        Move hashMove = legal.empty() ? NO_MOVE : legal.back();
+        hashMove.type = MOVE_HASH;
+        setKillers(board, legal, ply);
+        std::vector<Move> picked;
+        MoveIterator iterator;
+        const bool inCheck = board.inCheck(board.sideToMove);
+        for (Move* move = search.nextMove(board, iterator, hashMove, inCheck, ply);
+             move != &search.noMove;
+             move = search.nextMove(board, iterator, hashMove, inCheck, ply)) {
+            UndoRecord undo;
+            if (!board.makeLegalMove(*move, undo)) continue;
+            board.unmakeMove(undo);
+            picked.push_back(*move);
+        }
+        if (idsOf(picked) != idsOf(legal)) {
+            failure = "picker hands out " + textOf(picked) + " instead of " + textOf(legal) +
+                      " in position with key " + std::to_string(board.getKey());
+            return;
+        }
+        for (const Move& move : legal) {
+            UndoRecord undo;
+            board.makeMove(move, undo);
+            walk(board, depth - 1, ply + 1);
+            board.unmakeMove(undo);
+        }
+    }
+
+private:
+    using MoveId = std::tuple<int, int, int>;
+
+    static std::vector<Move> legalMoves(Board& board) {
+        MoveIterator iterator;
+        board.generateAllMoves(iterator, board.sideToMove);
+        std::vector<Move> legal;
+        for (std::uint64_t i = 0; i < iterator.list->count; ++i) {
+            UndoRecord undo;
+            if (!board.makeLegalMove(iterator.list->moves[i], undo)) continue;
+            board.unmakeMove(undo);
+            legal.push_back(iterator.list->moves[i]);
+        }
+        return legal;
+    }
+
+    void setKillers(const Board& board, const std::vector<Move>& legal, int ply) {
+        Move* slots = search.killerMoves[ply];
+        slots[0] = slots[1] = NO_MOVE;
+        int found = 0;
+        for (const Move& move : legal) {
+            if (found == 2 || !search_facts::isQuietRefutation(board, move)) continue;
+            slots[found] = move;
+            slots[found].type = found == 0 ? MOVE_KILLER1 : MOVE_KILLER2;
+            ++found;
+        }
+    }
+
+    // Sorted, repetitions kept, so that a move handed out twice shows.
+    static std::vector<MoveId> idsOf(const std::vector<Move>& moves) {
+        std::vector<MoveId> ids;
+        for (const Move& m : moves) ids.emplace_back(m.from, m.to, m.promotion);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    static std::string textOf(const std::vector<Move>& moves) {
+        std::string text;
+        for (const Move& m : moves) text += moveToText(m) + " ";
+        return text;
+    }
+
+    SimplePVSearch& search;
+};
+
+TEST(PickerAgainstCompleteGenerator, HandsOutEveryLegalMoveOnceAtEveryNode) {
+    const struct {
+        const char* fen;
+        int depth;
+    } cases[] = {
+        {START_FEN, 3},
+        {KIWIPETE, RELEASE_BUILD ? 3 : 2},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", RELEASE_BUILD ? 3 : 2},
+    };
+    for (const auto& c : cases) {
+        Board board = boardFromFen(c.fen);
+        auto search = std::make_unique<SimplePVSearch>();
+        PickerWalk walk(*search);
+        walk.walk(board, c.depth, 1);
+        EXPECT_EQ(walk.failure, "") << c.fen;
+    }
 }
 
 TEST(PerftReport, PrintsCountAndTimeAtTheFirstPlyOnly) {
