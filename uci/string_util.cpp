@@ -10,6 +10,8 @@
 namespace {
 
 constexpr char BLANK = ' ';
+constexpr char TAB = '\t';
+constexpr char CARRIAGE_RETURN = '\r';
 
 void reportException(const std::exception& e) {
     writeLine(std::string("Exception(StringUtil): ") + e.what());
@@ -37,6 +39,14 @@ void collapseBlanks(std::string& text) {
         collapsed += text[i];
     }
     text.swap(collapsed);
+}
+
+void blankTabs(std::string& text) {
+    std::replace(text.begin(), text.end(), TAB, BLANK);
+}
+
+void dropCarriageReturn(std::string& text) {
+    if (!text.empty() && text.back() == CARRIAGE_RETURN) text.pop_back();
 }
 
 std::string intToString(int number) {

@@ -1,6 +1,7 @@
 // Text helpers on which all command and FEN parsing rests. Parsing never tokenizes: it finds a
 // fixed marker, takes the text after it and reads the leading number. Only the blank (code 32)
-// counts as a separator here; tabs and carriage returns are ordinary characters. None of these
+// counts as a separator here: the command reader turns tabs into blanks and drops the carriage
+// return of a CR LF line end before anything is parsed. None of these
 // functions fails towards its caller: a failure while forming a result is reported on standard
 // output and the result is empty.
 #pragma once
@@ -9,6 +10,10 @@
 
 // Every run of two or more blanks becomes one blank; nothing is trimmed.
 void collapseBlanks(std::string& text);
+// Every tab becomes a blank.
+void blankTabs(std::string& text);
+// One carriage return at the end of the text is dropped (the rest of a CR LF line end).
+void dropCarriageReturn(std::string& text);
 
 std::string intToString(int number);
 

@@ -53,6 +53,9 @@ UciCommand Uci::readCommand() {
 
 UciCommand Uci::parseCommand(const std::string& line) {
     currentLine = line;
+    // Hosts that end lines with CR LF or separate words by tabs mean the same as with blanks.
+    dropCarriageReturn(currentLine);
+    blankTabs(currentLine);
     collapseBlanks(currentLine);
     command = commandOfWord(currentLine.substr(0, currentLine.find(' ')));
     return command;

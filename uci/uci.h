@@ -1,6 +1,7 @@
 // The command interpreter: reads the protocol one line at a time, recognises the command by the
 // first word of the line (exactly, case included) and carries it out. Every handler parses its
-// arguments from the current line, whose runs of blanks are already collapsed.
+// arguments from the current line, in which a CR LF line end is already cut to its line end, tabs
+// are blanks and runs of blanks are collapsed.
 #pragma once
 
 #include <cstdint>

@@ -64,15 +64,16 @@ struct UnknownCase {
     std::string reply;
 };
 
-TEST(UnknownCommand, IsRepeatedAfterCollapsingBlanks) {
+TEST(UnknownCommand, IsRepeatedAfterTidyingTheBlanks) {
     const UnknownCase cases[] = {
         {"", "Unknown command(). "},
         {"  uci", "Unknown command( uci). "},
         {"UCI", "Unknown command(UCI). "},
-        {"uci\r", "Unknown command(uci\r). "},
+        {"hello\r", "Unknown command(hello). "},
+        {"uci\r\r", "Unknown command(uci\r). "},
         {"unknow", "Unknown command(unknow). "},
         {"isready?", "Unknown command(isready?). "},
-        {"go\tdepth 1", "Unknown command(go\tdepth 1). "},
+        {"\tgo\tdepth 1", "Unknown command( go depth 1). "},
         {"hello   there  world", "Unknown command(hello there world). "},
     };
     Engine engine;

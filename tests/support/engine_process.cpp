@@ -188,6 +188,14 @@ std::vector<std::string> EngineProcess::syncWithReady(int waitMs) {
 
 int EngineProcess::waitForExit(int waitMs) {
     closeInput();
+    return reap(waitMs);
+}
+
+int EngineProcess::waitForExitWithInputOpen(int waitMs) {
+    return reap(waitMs);
+}
+
+int EngineProcess::reap(int waitMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     while (msLeft(deadline) > 0 && pump(msLeft(deadline))) {
     }

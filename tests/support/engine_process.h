@@ -49,6 +49,8 @@ public:
     // status; -1 when the child did not end in time (it is then killed), or 128 + signal number
     // when a signal ended it.
     int waitForExit(int waitMs = DEFAULT_WAIT_MS);
+    // The same without closing standard input: the child must end by itself.
+    int waitForExitWithInputOpen(int waitMs = DEFAULT_WAIT_MS);
     // Every output line not yet returned by readLine, after waitForExit.
     std::vector<std::string> remainingLines();
     const std::string& errorOutput() const { return errorText; }
@@ -59,6 +61,7 @@ private:
     // something to arrive. False when nothing can arrive any more.
     bool pump(int waitMs, bool wantWritable = false);
     bool takeBufferedLine(std::string& line);
+    int reap(int waitMs);
 
     pid_t pid = -1;
     int inputFd = -1;

@@ -12,13 +12,16 @@ struct WordCase {
     std::string storedLine;
 };
 
-TEST(UciCommandWords, AreMatchedExactlyOnTheFirstWordAfterCollapsingBlanks) {
+TEST(UciCommandWords, AreMatchedExactlyOnTheFirstWordAfterTidyingTheBlanks) {
     const WordCase cases[] = {
         {"uci", UCI, "uci"},
         {"uci   ", UCI, "uci "},
         {"  uci", UNKNOWN, " uci"},
         {"UCI", UNKNOWN, "UCI"},
-        {"uci\r", UNKNOWN, "uci\r"},
+        {"uci\r", UCI, "uci"},
+        {"uci\r\r", UNKNOWN, "uci\r"},
+        {"uci\t", UCI, "uci "},
+        {"\tuci", UNKNOWN, " uci"},
         {"ucinewgame", UCINEWGAME, "ucinewgame"},
         {"ucinew", UNKNOWN, "ucinew"},
         {"", UNKNOWN, ""},
@@ -28,7 +31,10 @@ TEST(UciCommandWords, AreMatchedExactlyOnTheFirstWordAfterCollapsingBlanks) {
         {"position  startpos", POSITION, "position startpos"},
         {"setoption name Hash value 1", SETOPTION, "setoption name Hash value 1"},
         {"go", GO, "go"},
-        {"go\tdepth 3", UNKNOWN, "go\tdepth 3"},
+        {"go\tdepth 3", GO, "go depth 3"},
+        {"go \t depth\t\t3\r", GO, "go depth 3"},
+        {"stop\r", STOP, "stop"},
+        {"quit\r", QUIT, "quit"},
         {"stop", STOP, "stop"},
         {"perft 3", PERFT, "perft 3"},
         {"ponderhit", PONDERHIT, "ponderhit"},

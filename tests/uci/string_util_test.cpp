@@ -7,22 +7,39 @@
 
 namespace {
 
-struct CollapseCase {
+struct EditCase {
     std::string input;
     std::string expected;
 };
 
+template <std::size_t N>
+void expectEdits(void (*edit)(std::string&), const EditCase (&cases)[N]) {
+    for (const EditCase& c : cases) {
+        std::string text = c.input;
+        edit(text);
+        EXPECT_EQ(text, c.expected) << "input \"" << c.input << "\"";
+    }
+}
+
 TEST(CollapseBlanks, TurnsEveryRunOfBlanksIntoOneAndTrimsNothing) {
     // Only the blank is a blank: the tab stays.
-    const CollapseCase cases[] = {
+    const EditCase cases[] = {
         {"", ""},       {"go  depth", "go depth"}, {"   uci", " uci"}, {"uci   ", "uci "},
         {"a b", "a b"}, {"a \t  b", "a \t b"},     {"    ", " "},
     };
-    for (const CollapseCase& c : cases) {
-        std::string text = c.input;
-        collapseBlanks(text);
-        EXPECT_EQ(text, c.expected) << "input \"" << c.input << "\"";
-    }
+    expectEdits(collapseBlanks, cases);
+}
+
+TEST(BlankTabs, TurnsEveryTabIntoABlank) {
+    const EditCase cases[] = {
+        {"", ""}, {"go\tdepth 3", "go depth 3"}, {"\t\t", "  "}, {"a \tb\t", "a  b "}};
+    expectEdits(blankTabs, cases);
+}
+
+TEST(DropCarriageReturn, DropsOnlyOneAtTheEnd) {
+    const EditCase cases[] = {
+        {"", ""}, {"\r", ""}, {"uci\r", "uci"}, {"uci\r\r", "uci\r"}, {"a\rb", "a\rb"}};
+    expectEdits(dropCarriageReturn, cases);
 }
 
 struct AfterCase {
