@@ -22,18 +22,21 @@ int onlineProcessorCount() {
     return static_cast<int>(std::clamp<long>(online, 1, MAX_THREADS));
 }
 
-// A GUI reads the engine through a pipe: nothing may wait in a buffer, in either direction.
-void unbufferStandardStreams() {
-    std::setvbuf(stdin, nullptr, _IONBF, 0);
+// A GUI reads the engine through a pipe: no answer may wait in a buffer, so output is unbuffered
+// and every line is flushed whole. Input is read in blocks through the C++ stream's own buffer: a
+// read from a pipe returns what has arrived without waiting for more, and only the command loop
+// reads standard input, so this delays nothing while it saves the system call per byte (and the
+// C library's locking per character) that every long move list would otherwise cost.
+void setUpStandardStreams() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::ios::sync_with_stdio(false);
     std::cout.rdbuf()->pubsetbuf(nullptr, 0);
-    std::cin.rdbuf()->pubsetbuf(nullptr, 0);
 }
 
 }  // namespace
 
 int main() {
-    unbufferStandardStreams();
+    setUpStandardStreams();
     initFoundationTables();
     SearchController& controller = SearchController::instance();
     Uci& uci = Uci::instance();

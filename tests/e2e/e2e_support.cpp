@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "uci/string_util.h"
 
 Engine::Engine() : Engine(Options()) {}
@@ -57,6 +59,15 @@ std::string bestMoveOf(const std::string& line) {
     if (!isBestMoveLine(line)) return std::string();
     const std::string rest = substringAfter(line, "bestmove ");
     return rest.substr(0, rest.find(' '));
+}
+
+long long processCounter(pid_t pid, const std::string& file, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    const std::string label = name + ":";
+    for (std::string line; std::getline(in, line);) {
+        if (startsWith(line, label)) return std::stoll(line.substr(label.size()));
+    }
+    return -1;
 }
 
 std::string ponderMoveOf(const std::string& line) {

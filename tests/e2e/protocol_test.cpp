@@ -137,4 +137,24 @@ TEST(EndOfInput, ALastLineWithoutLineEndIsStillCarriedOut) {
     EXPECT_EQ(engine.remainingLines(), std::vector<std::string>{"readyok"});
 }
 
+// A long game sends its whole move list with every move: the engine must read its input in
+// blocks, not one system call per byte.
+TEST(Input, IsReadInBlocks) {
+    std::string moves;
+    for (int i = 0; i < 150; ++i) moves += " g1f3 g8f6 f3g1 f6g8";
+    const std::string line = "position startpos moves" + moves;
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += line + "\n";
+    Engine engine;
+    EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{});
+    const long long before = processCounter(engine.processId(), "io", "syscr");
+    ASSERT_GE(before, 0) << "no read counter in /proc";
+    engine.sendText(text);
+    EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{});
+    const long long reads = processCounter(engine.processId(), "io", "syscr") - before;
+    EXPECT_LT(reads, static_cast<long long>(text.size() / 64)) << text.size() << " bytes";
+    engine.send("perft 1");
+    EXPECT_EQ(engine.readUntilPrefix("info Finished perft: ").back(), "info Finished perft: 20");
+}
+
 }  // namespace

@@ -54,6 +54,7 @@ public:
     // Every output line not yet returned by readLine, after waitForExit.
     std::vector<std::string> remainingLines();
     const std::string& errorOutput() const { return errorText; }
+    pid_t processId() const { return pid; }
 
 private:
     void start(const Options& options);
