@@ -66,6 +66,15 @@ std::string scoreText(int score, int lower, int upper) {
     return text;
 }
 
+// The line that ends every search: the move played and, when the line goes on, the reply the
+// engine expects.
+std::string answerLine(const Move& bestMove, const Move& ponderMove) {
+    if (!hasMove(bestMove)) return "bestmove (none)";
+    std::string line = "bestmove " + moveToText(bestMove);
+    if (hasMove(ponderMove)) line += " ponder " + moveToText(ponderMove);
+    return line;
+}
+
 }  // namespace
 
 void SimplePVSearch::search(const Board& board) {
@@ -255,15 +264,8 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     printSearchInfo(completed.line, bestMove.score, cpuTimeMs() - startTimeMs,
                     table->hashFullPermille(), completed.depth, completed.selDepth, completed.alpha,
                     completed.beta);
-    if (outputEnabled) {
-        if (!hasMove(bestMove)) {
-            writeLine("bestmove (none)");
-        } else if (!hasMove(ponderMove)) {
-            writeLine("bestmove " + moveToText(bestMove));
-        } else {
-            writeLine("bestmove " + moveToText(bestMove) + " ponder " + moveToText(ponderMove));
-        }
-    }
+    answer = answerLine(bestMove, ponderMove);
+    if (outputEnabled) writeLine(answer);
 
     // 7.
     return bestMove.score;

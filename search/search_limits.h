@@ -67,4 +67,12 @@ struct SearchLimits {
     // Whether a search whose depth loop ends by itself keeps its answer until it is asked for:
     // "go infinite" and any line with "ponder".
     bool holdsAnswer() const { return ponder || mode == INFINITE; }
+
+    bool operator==(const SearchLimits& other) const {
+        return mode == other.mode && depth == other.depth && whiteTime == other.whiteTime &&
+               whiteIncrement == other.whiteIncrement && blackTime == other.blackTime &&
+               blackIncrement == other.blackIncrement && movesToGo == other.movesToGo &&
+               moveTime == other.moveTime && ponder == other.ponder &&
+               timeBudgetMs == other.timeBudgetMs;
+    }
 };

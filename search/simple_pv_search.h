@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "board/board.h"
 #include "core/score.h"
@@ -54,6 +55,8 @@ public:
     // outputEnabled. Negative depths count as 0. Needs no table.
     virtual std::int64_t perft(Board& board, int depth, int ply);
     virtual int getScore() { return lastScore; }
+    // The bestmove line of the last search, also when outputEnabled was off.
+    const std::string& lastAnswer() const { return answer; }
 
     // The table the search probes and stores, and the flag that asks it to stop (read relaxed;
     // may be null when nobody will ask).
@@ -152,6 +155,7 @@ private:
 
     PvLine rootLine;  // the line of the running iteration
     CompletedIteration completed;
+    std::string answer;
 
     TranspositionTable* table = nullptr;
     const std::atomic<bool>* stopRequested = nullptr;

@@ -11,6 +11,8 @@ namespace {
 
 constexpr const char* TABLE_NAME = "DefaultHashTable";
 static_assert(MAX_THREADS <= MAX_SEARCH_THREADS, "every thread the option allows can search");
+// The answer to a search of a refused position.
+constexpr const char* REFUSED_ANSWER = "bestmove (none)";
 
 // Share of the remaining time by its band; a band holds lower <= remaining < upper.
 struct TimeBand {
@@ -78,34 +80,51 @@ long SearchController::allocateTime(const SearchLimits& limits) const {
                          limits.movesToGo);
 }
 
-SearchController::SearchRequest SearchController::makeRequest() const {
+SearchController::SearchRequest SearchController::makeRequest() {
+    if (!boardShared) boardShared = std::make_shared<const Board>(board);
     SearchRequest request;
-    request.board = board;
+    request.board = boardShared;
     request.refused = positionRefused;
     request.limits = goLimits;
     request.threads = threads;
-    if (goLimits.mode == DEPTH)
+    if (goLimits.mode == DEPTH) {
         request.limits.depth = std::clamp(goLimits.depth, 1, MAX_SEARCH_DEPTH);
+    }
     if (goLimits.timed()) request.limits.timeBudgetMs = allocateTime(goLimits);
     return request;
 }
 
 void SearchController::startSearch(const SearchLimits& limits) {
     goLimits = limits;
-    SearchRequest request = makeRequest();
-    {
-        std::lock_guard<std::mutex> lock(queueMutex);
-        request.ticket = ++ticketsIssued;
-        queue.push_back(std::move(request));
-    }
+    queueRequest(makeRequest());
     requestQueued.notify_one();
+}
+
+void SearchController::queueRequest(SearchRequest request) {
+    std::unique_lock<std::mutex> lock(queueMutex);
+    if (!queue.empty() && queue.back().asksLike(request)) {
+        queue.back().lastTicket = ++ticketsIssued;
+        return;
+    }
+    if (queue.size() >= MAX_WAITING_REQUESTS) {
+        // A host with this many searches waiting is not waiting for their answers. Stopped, they
+        // end at once, so waiting for room cannot hang.
+        stopEverySearchAskedFor();
+        requestTaken.wait(lock, [this]() { return queue.size() < MAX_WAITING_REQUESTS; });
+    }
+    request.firstTicket = request.lastTicket = ++ticketsIssued;
+    queue.push_back(std::move(request));
+}
+
+void SearchController::stopEverySearchAskedFor() {
+    if (!searching && queue.empty()) return;
+    stoppedUpToTicket = ticketsIssued;
+    stopRequested = true;
 }
 
 void SearchController::requestStop() {
     std::lock_guard<std::mutex> lock(queueMutex);
-    if (!searching && queue.empty()) return;
-    stoppedUpToTicket = ticketsIssued;
-    stopRequested = true;
+    stopEverySearchAskedFor();
 }
 
 void SearchController::waitUntilIdle() {
@@ -129,41 +148,64 @@ void SearchController::shutdown() {
 }
 
 void SearchController::workerLoop() {
-    SearchRequest request;
-    while (takeNextRequest(request)) {
-        runSearch(request);
-        finishSearch();
+    SearchRequest run;
+    while (takeNextRun(run)) {
+        runTickets(run);
+        finishRun();
     }
     // No helper thread outlives the worker.
     searchThreads.resize(1);
 }
 
-bool SearchController::takeNextRequest(SearchRequest& request) {
+bool SearchController::takeNextRun(SearchRequest& run) {
     std::unique_lock<std::mutex> lock(queueMutex);
     requestQueued.wait(lock, [this]() { return !queue.empty() || shuttingDown; });
     // Searches asked for before "quit" still run (stopped at once) so that each gets its bestmove.
     if (queue.empty()) return false;
-    request = std::move(queue.front());
+    run = std::move(queue.front());
     queue.pop_front();
     searching = true;
-    stopRequested = request.ticket <= stoppedUpToTicket;
+    requestTaken.notify_one();
     return true;
+}
+
+// The tickets of a run share position and limits, so the first one stopped before it starts
+// gives the answer of every later one stopped before it starts.
+void SearchController::runTickets(const SearchRequest& run) {
+    std::string stoppedAnswer;
+    for (std::uint64_t ticket = run.firstTicket; ticket <= run.lastTicket; ++ticket) {
+        const bool stoppedBeforeStart = beginTicket(ticket);
+        if (stoppedBeforeStart && !stoppedAnswer.empty()) {
+            writeLine(stoppedAnswer);
+            continue;
+        }
+        runSearch(run);
+        if (stoppedBeforeStart)
+            stoppedAnswer = run.refused ? REFUSED_ANSWER : searchThreads.mainSearch().lastAnswer();
+    }
+}
+
+// Whether the ticket was stopped before its search could start.
+bool SearchController::beginTicket(std::uint64_t ticket) {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    stopRequested = ticket <= stoppedUpToTicket;
+    return stopRequested;
 }
 
 void SearchController::runSearch(const SearchRequest& request) {
     std::lock_guard<std::mutex> lock(searchMutex);
     if (request.refused) {
-        writeLine("bestmove (none)");
+        writeLine(REFUSED_ANSWER);
         return;
     }
     table->newSearch();
     // Helpers are made or ended only when the count has changed since the last search.
     searchThreads.resize(request.threads);
     searchThreads.mainSearch().limits = request.limits;
-    searchThreads.search(request.board, table.get(), &stopRequested);
+    searchThreads.search(*request.board, table.get(), &stopRequested);
 }
 
-void SearchController::finishSearch() {
+void SearchController::finishRun() {
     {
         std::lock_guard<std::mutex> lock(queueMutex);
         searching = false;
@@ -185,6 +227,7 @@ void SearchController::newGame() {
 
 void SearchController::acceptPosition(const Board& candidate) {
     board = candidate;
+    boardShared.reset();
     positionRefused = false;
 }
 
@@ -223,6 +266,7 @@ void SearchController::playMovesFromStart(const std::string& moves) {
 
 void SearchController::setStartPosition() {
     board.setStartPosition();
+    boardShared.reset();
     positionRefused = false;
 }
 

@@ -1,11 +1,18 @@
 // The bridge between the protocol and the search: the current position, the limits of the last
 // "go", the transposition table and the one search object with its worker thread.
 //
-// Every "go" becomes a request that carries its own copy of the position and its limits, so
+// Every "go" becomes a request that carries its own view of the position and its limits, so
 // nothing that arrives after it ("position", "ucinewgame", another "go") can change a search that
 // has been asked for. Requests queue up and one long-lived worker thread runs them in order, so a
 // "go" is never lost and no finished thread is left behind. A "stop" applies to every search
 // asked for before it, also to one still waiting in the queue.
+//
+// The queue's memory is bounded however many go lines a host sends without waiting for answers:
+// requests for one position share one copy of it, a go identical to the last waiting request
+// joins it as one more ticket of that run, and at most MAX_WAITING_REQUESTS different requests
+// wait; a go beyond that first stops every search asked for before it. A stopped ticket of a run
+// repeats the answer of the run's first stopped search instead of searching again, so a flood of
+// go lines is answered as fast as the lines can be written.
 //
 // Threads: the command loop calls everything here except the worker's own functions. queueMutex
 // guards the queue and the two flags' transitions; searchMutex guards the table and the search
@@ -84,45 +91,62 @@ public:
 
     const TranspositionTable* currentTable() const { return table.get(); }
 
-    Board board;
-    std::atomic<bool> searching{false};
-    std::atomic<bool> stopRequested{false};
     long hashSizeMb = DEFAULT_HASH_MB;
     // The threads of the searches asked for from now on ("setoption name Threads"); a search
     // already asked for keeps the count it was asked with.
     int threads = 1;
 
+    // Different requests that may wait behind the running search.
+    static constexpr std::size_t MAX_WAITING_REQUESTS = 64;
+
 private:
-    // One search as it was asked for.
+    // A run of go lines asked for alike, one after another: the same position (one shared copy)
+    // and the same limits. Each ticket of the run is one go and gets one bestmove.
     struct SearchRequest {
-        Board board;
+        std::shared_ptr<const Board> board;
         bool refused = false;
         SearchLimits limits;
         int threads = 1;
-        std::uint64_t ticket = 0;
+        std::uint64_t firstTicket = 0;
+        std::uint64_t lastTicket = 0;
+
+        bool asksLike(const SearchRequest& other) const {
+            return board == other.board && refused == other.refused && limits == other.limits &&
+                   threads == other.threads;
+        }
     };
 
     SearchController();
-    SearchRequest makeRequest() const;
+    SearchRequest makeRequest();
+    void queueRequest(SearchRequest request);
+    void stopEverySearchAskedFor();
     void playGuiMoves(Board& candidate, const std::string& moves);
     void acceptPosition(const Board& candidate);
     void refusePosition();
 
     void workerLoop();
-    bool takeNextRequest(SearchRequest& request);
+    bool takeNextRun(SearchRequest& run);
+    void runTickets(const SearchRequest& run);
+    bool beginTicket(std::uint64_t ticket);
     void runSearch(const SearchRequest& request);
-    void finishSearch();
+    void finishRun();
     void stopAndWait();
 
     std::unique_ptr<TranspositionTable> table;
     SearchThreads searchThreads;
+    Board board;
+    // The copy of board that requests share; made by the first go after the position changed.
+    std::shared_ptr<const Board> boardShared;
     bool positionRefused = false;
     SearchLimits goLimits;
+    std::atomic<bool> searching{false};
+    std::atomic<bool> stopRequested{false};
 
     std::mutex searchMutex;
 
     std::mutex queueMutex;
     std::condition_variable requestQueued;
+    std::condition_variable requestTaken;
     std::condition_variable becameIdle;
     std::deque<SearchRequest> queue;
     std::uint64_t ticketsIssued = 0;

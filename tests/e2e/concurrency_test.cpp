@@ -150,4 +150,58 @@ TEST(Concurrency, QuitAndEndOfInputDuringAnInfiniteSearchEndCleanly) {
     }
 }
 
+// Resident memory of the engine in kilobytes.
+long long residentKb(const Engine& engine) {
+    return processCounter(engine.processId(), "status", "VmRSS");
+}
+
+// A host that floods the engine with go lines behind a running search must not be able to grow
+// its memory with them; every go is still answered, and in order.
+TEST(Concurrency, AFloodOfGoLinesBehindASearchKeepsMemoryBounded) {
+    constexpr int FLOOD = 100000;
+    // Far below what a queued copy of the position per go line takes (8 KB each, 800 MB), far
+    // above any bounded queue.
+    constexpr long long GROWTH_LIMIT_KB = 100 * 1024;
+    Engine engine;
+    engine.send("position startpos moves e2e4");
+    engine.send("go infinite");
+    EXPECT_EQ(countBestMoves(engine.syncWithReady()), 0);
+    const long long before = residentKb(engine);
+    ASSERT_GT(before, 0) << "no memory counter in /proc";
+    std::string flood;
+    for (int i = 0; i < FLOOD; ++i) flood += "go infinite\n";
+    engine.sendText(flood);
+    EXPECT_EQ(countBestMoves(engine.syncWithReady()), 0);
+    EXPECT_LT(residentKb(engine) - before, GROWTH_LIMIT_KB);
+    engine.send("stop");
+    EXPECT_EQ(countBestMoves(readBestMoves(engine, FLOOD + 1)), FLOOD + 1);
+    EXPECT_EQ(countBestMoves(engine.syncWithReady()), 0);
+    EXPECT_GT(engine.search("go depth 2").size(), 1u);
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
+}
+
+// Go lines for ever new positions cannot share anything; past a bound of waiting searches the
+// earlier ones are stopped, and each still answers for its own position.
+TEST(Concurrency, ManyQueuedSearchesOfDifferentPositionsEachAnswerForTheirOwn) {
+    const std::string positions[] = {"position startpos moves e2e4", "position startpos"};
+    const int requests = 500;
+    Engine engine;
+    for (int i = 0; i < requests; ++i) {
+        engine.send(positions[i % 2]);
+        engine.send("go infinite");
+    }
+    engine.send("stop");
+    std::vector<std::string> answers;
+    for (const std::string& line : readBestMoves(engine, requests)) {
+        if (isBestMoveLine(line)) answers.push_back(bestMoveOf(line));
+    }
+    ASSERT_EQ(answers.size(), static_cast<std::size_t>(requests));
+    for (int i = 0; i < requests; ++i) {
+        // Black answers e2e4, White moves in the start position.
+        const char rank = answers[i][1];
+        EXPECT_TRUE(i % 2 == 0 ? rank >= '7' : rank <= '2') << i << ": " << answers[i];
+    }
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
+}
+
 }  // namespace
