@@ -118,7 +118,8 @@ int Uci::findOption(const std::string& name) const {
 }
 
 UciOption Uci::copyOption(const std::string& name) const {
-    return *options[findOption(name)];
+    const int index = findOption(name);
+    return index < 0 ? UciOption() : *options[index];
 }
 
 void Uci::handleStop() {
@@ -196,19 +197,23 @@ void Uci::handlePerft() {
 
 // ---- setoption ----
 
+// A line without a name is refused; a line without a value changes no option's value, so only a
+// button acts on it.
 void Uci::handleSetOption() {
-    std::string name;
+    static const std::string NAME_MARKER = "setoption name ";
+    if (!contains(currentLine, NAME_MARKER)) return;
+    const std::string name = substringBetween(currentLine, NAME_MARKER, " value");
+    const std::string value = substringAfter(currentLine, "value ");
+    SearchController& controller = SearchController::instance();
+    if (name == OPTION_CLEAR_HASH) controller.clearTable();
+    if (value.empty()) return;
     try {
-        name = substringBetween(currentLine, "setoption name ", " value");
-        const std::string value = substringAfter(currentLine, "value ");
         for (UciOption* option : options) {
             if (option != nullptr && option->getName() == name) option->setValue(value);
         }
     } catch (const std::exception& e) {
         writeLine(std::string("Exception(Uci): ") + e.what());
     }
-    SearchController& controller = SearchController::instance();
-    if (name == OPTION_CLEAR_HASH) controller.clearTable();
     if (name == OPTION_THREADS) controller.threads = toInt(copyOption(OPTION_THREADS).getValue());
     if (name == OPTION_HASH) controller.resizeTable(toInt(copyOption(OPTION_HASH).getValue()));
 }

@@ -43,7 +43,7 @@ public:
 
     // Index of the first option with exactly this name, or -1.
     int findOption(const std::string& name) const;
-    // A copy of a registered option.
+    // A copy of the registered option with this name; an empty option when there is none.
     UciOption copyOption(const std::string& name) const;
 
     const std::string& getCurrentLine() const { return currentLine; }

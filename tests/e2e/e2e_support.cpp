@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 
 #include "uci/string_util.h"
@@ -59,6 +60,20 @@ std::string bestMoveOf(const std::string& line) {
     if (!isBestMoveLine(line)) return std::string();
     const std::string rest = substringAfter(line, "bestmove ");
     return rest.substr(0, rest.find(' '));
+}
+
+std::string withoutTimes(const std::string& line) {
+    std::string masked = line;
+    for (const std::string label : {"time ", "nps ", "Time: "}) {
+        for (std::size_t at = masked.find(label); at != std::string::npos;
+             at = masked.find(label, at + 1)) {
+            const std::size_t from = at + label.size();
+            std::size_t to = from;
+            while (to < masked.size() && std::isdigit(static_cast<unsigned char>(masked[to]))) ++to;
+            if (to > from) masked.replace(from, to - from, "#");
+        }
+    }
+    return masked;
 }
 
 long long processCounter(pid_t pid, const std::string& file, const std::string& name) {

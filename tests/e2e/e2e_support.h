@@ -35,6 +35,9 @@ int lastReportedDepth(const std::vector<std::string>& lines);
 // The move after "bestmove " (up to the next blank); empty when the line is no bestmove line.
 std::string bestMoveOf(const std::string& line);
 std::string ponderMoveOf(const std::string& line);
+// The line with the number behind each "time ", "nps " and "Time: " replaced by "#": times and
+// rates differ from run to run.
+std::string withoutTimes(const std::string& line);
 // A counter of the process's kernel accounting in /proc/<pid>/io or /proc/<pid>/status, such as
 // "syscr" (read system calls) or "VmHWM" (peak resident kilobytes); -1 when it cannot be read.
 long long processCounter(pid_t pid, const std::string& file, const std::string& name);

@@ -2,7 +2,6 @@
 // tabs. Every command in any of these forms must be carried out exactly like its plain form.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,21 +56,6 @@ const Step SCRIPT[] = {
     {"none", ""},
     {"unknown words", ""},
 };
-
-// Times and rates differ from run to run: the number behind each of their labels becomes "#".
-std::string withoutTimes(const std::string& line) {
-    std::string masked = line;
-    for (const std::string label : {"time ", "nps ", "Time: "}) {
-        for (std::size_t at = masked.find(label); at != std::string::npos;
-             at = masked.find(label, at + 1)) {
-            const std::size_t from = at + label.size();
-            std::size_t to = from;
-            while (to < masked.size() && std::isdigit(static_cast<unsigned char>(masked[to]))) ++to;
-            if (to > from) masked.replace(from, to - from, "#");
-        }
-    }
-    return masked;
-}
 
 // Everything the engine answers to the script sent in one form, and how it ends.
 std::vector<std::string> transcriptOf(const LineForm& form) {

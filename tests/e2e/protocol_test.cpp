@@ -157,4 +157,39 @@ TEST(Input, IsReadInBlocks) {
     EXPECT_EQ(engine.readUntilPrefix("info Finished perft: ").back(), "info Finished perft: 20");
 }
 
+// What a one-thread search from a fresh table reports last, times aside: the node count and how
+// full the table is tell its size.
+std::string tableReportAfter(const std::vector<std::string>& optionLines) {
+    Engine engine;
+    engine.send("setoption name Threads value 1");
+    for (const std::string& line : optionLines) engine.send(line);
+    EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{});
+    engine.send("ucinewgame");
+    const std::vector<std::string> lines = engine.search("go depth 7");
+    EXPECT_GE(lines.size(), 2u);
+    return lines.size() >= 2 ? withoutTimes(lines[lines.size() - 2]) : std::string();
+}
+
+// An option line without a value, or without a name, changes nothing: above all not the table.
+TEST(SetOption, ALineWithoutAValueOrANameLeavesTheOptionsAsTheyWere) {
+    const std::vector<std::string> incomplete = {
+        "setoption name Hash",
+        "setoption name Hash value",
+        "setoption name Hash value ",
+        "setoption name Threads",
+        "setoption",
+        "setoption name",
+        "setoption name ",
+        "setoption value 4",
+        "setoption name value 4",
+        "setoption  name   value",
+    };
+    const std::string hash = "setoption name Hash value 2";
+    const std::string expected = tableReportAfter({hash});
+    for (const std::string& line : incomplete) {
+        EXPECT_EQ(tableReportAfter({hash, line}), expected) << line;
+    }
+    EXPECT_NE(tableReportAfter({"setoption name Hash value 1"}), expected);
+}
+
 }  // namespace

@@ -119,4 +119,37 @@ TEST_F(SetOption, ClearHashEmptiesTheTableTheLastSearchFilled) {
     EXPECT_EQ(uci.copyOption("Clear Hash").getValue(), "");
 }
 
+TEST_F(SetOption, ALineWithoutAValueLeavesTheOptionAndTheTableAlone) {
+    run("setoption name Hash value 8");
+    run("setoption name Threads value 3");
+    const TranspositionTable* before = controller.currentTable();
+    for (const char* line : {"setoption name Hash", "setoption name Hash value",
+                             "setoption name Hash value ", "setoption name Threads"}) {
+        run(line);
+        EXPECT_EQ(controller.currentTable(), before) << line;
+        EXPECT_EQ(uci.copyOption("Hash").getValue(), "8") << line;
+        EXPECT_EQ(uci.copyOption("Threads").getValue(), "3") << line;
+        EXPECT_EQ(controller.threads, 3) << line;
+    }
+}
+
+TEST_F(SetOption, ALineWithoutANameIsRefused) {
+    run("setoption name Hash value 4");
+    const TranspositionTable* before = controller.currentTable();
+    for (const char* line : {"setoption", "setoption name", "setoption value 4",
+                             "setoption name value 4", "setoption name  value 4"}) {
+        run(line);
+        EXPECT_EQ(controller.currentTable(), before) << line;
+        EXPECT_EQ(uci.copyOption("Hash").getValue(), "4") << line;
+    }
+}
+
+TEST_F(SetOption, CopyOfAnUnknownOptionIsEmpty) {
+    for (const char* name : {"", "Nothing", "hash"}) {
+        EXPECT_EQ(uci.findOption(name), -1) << name;
+        EXPECT_EQ(uci.copyOption(name).getName(), "") << name;
+        EXPECT_EQ(uci.copyOption(name).getValue(), "") << name;
+    }
+}
+
 }  // namespace
