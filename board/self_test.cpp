@@ -3,15 +3,11 @@
 #include "board/board.h"
 #include "core/output.h"
 #include "core/processor_clock.h"
+#include "core/rate.h"
 
 namespace {
 
 constexpr int SELF_TEST_PASSES = 1000000;
-
-// Pairs per second from milliseconds, so that a run shorter than a second still gives a rate.
-long long perSecond(long long pairs, long elapsedMs) {
-    return elapsedMs > 0 ? pairs * 1000 / elapsedMs : 0;
-}
 
 }  // namespace
 
@@ -21,7 +17,7 @@ void Board::selfTest() {
     print("");
     const long t0 = processorTimeMs();
     const int side = sideToMove;
-    long long pairs = 0;
+    std::uint64_t pairs = 0;
     MoveList list;
     for (int pass = 0; pass < SELF_TEST_PASSES; ++pass) {
         MoveIterator iterator(list);
@@ -33,13 +29,15 @@ void Board::selfTest() {
             unmakeMove(undo);
         }
     }
+    // One reading of the clock for both lines, so that the rate is that of the time printed.
+    const long elapsedMs = processorTimeMs() - t0;
     writeLine("sideToMove:  " + std::to_string(sideToMove));
     writeLine("Key inc:     " + std::to_string(key));
     writeLine("Key gen:     " + std::to_string(computeKey()));
-    writeLine("Time:        " + std::to_string(processorTimeMs() - t0));
+    writeLine("Time:        " + std::to_string(elapsedMs));
     writeLine("Perft:       " + std::to_string(pairs));
     writeLine("MoveCounter: " + std::to_string(moveCounter));
-    writeLine("NPS:         " + std::to_string(perSecond(pairs, processorTimeMs() - t0)));
+    writeLine("NPS:         " + std::to_string(perSecond(pairs, elapsedMs)));
 }
 
 void runBoardSelfTests() {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/output.h"
+#include "core/rate.h"
 #include "search/move_facts.h"
 #include "search/simple_pv_search.h"
 #include "search/thread_pool.h"
@@ -389,8 +390,7 @@ void SimplePVSearch::printSearchInfo(const PvLine& line, int score, long timeMs,
                                      int depth, int selDepthReached, int lower, int upper) const {
     if (!outputEnabled || line.length == 0 || !hasMove(line.moves[0])) return;
     const std::uint64_t total = reportedNodes();
-    const std::uint64_t nps =
-        timeMs > 1000 ? total / static_cast<std::uint64_t>(timeMs / 1000) : total;
+    const std::uint64_t nps = perSecond(total, timeMs);
     std::string moves;
     for (int i = 0; i < line.length; ++i) moves += " " + moveToText(line.moves[i]);
     const std::string depthText = "info depth " + std::to_string(depth);

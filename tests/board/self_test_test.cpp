@@ -44,8 +44,13 @@ TEST(SelfTestCommandTest, ReportsTheFourFixedPositions) {
     EXPECT_EQ(values["Perft:       "],
               (Texts{std::to_string(t1Moves.list->count * 1000000), "20000000",
                      values["Perft:       "].at(2), "20000000"}));
-    EXPECT_EQ(values["Time:        "].size(), 4u);
-    EXPECT_EQ(values["NPS:         "].size(), 4u);
+    ASSERT_EQ(values["Time:        "].size(), 4u);
+    ASSERT_EQ(values["NPS:         "].size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::uint64_t pairs = std::stoull(values["Perft:       "].at(i));
+        const std::uint64_t ms = std::stoull(values["Time:        "][i]);
+        EXPECT_EQ(std::stoull(values["NPS:         "][i]), ms > 0 ? pairs * 1000 / ms : pairs);
+    }
 
     // The first diagram is that of board T1 after its moves.
     const std::string firstDiagram = output.substr(output.find('\n') + 1, DIAGRAM_CHARACTERS);

@@ -260,4 +260,29 @@ TEST(SelfTest, ReportsEqualKeysForItsFourPositions) {
     EXPECT_NE(keysKept[0], keysKept[1]);
 }
 
+// The number behind " label " in line, -1 when the label is missing.
+long long fieldOf(const std::string& line, const std::string& label) {
+    const std::string marker = " " + label + " ";
+    const std::size_t at = line.find(marker);
+    return at == std::string::npos ? -1 : std::stoll(line.substr(at + marker.size()));
+}
+
+// nps is nodes per second of the time the line reports, below a second as above it.
+TEST(InfoLines, ReportNodesPerSecondOfTheirOwnTime) {
+    Engine engine;
+    const std::vector<std::string> lines = engine.search("go movetime 1500");
+    int checked = 0;
+    for (const std::string& line : lines) {
+        const long long nps = fieldOf(line, "nps");
+        if (nps < 0) continue;
+        const long long nodes = fieldOf(line, "nodes");
+        const long long time = fieldOf(line, "time");
+        ASSERT_GE(nodes, 0) << line;
+        ASSERT_GE(time, 0) << line;
+        EXPECT_EQ(nps, time > 0 ? nodes * 1000 / time : nodes) << line;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
 }  // namespace
