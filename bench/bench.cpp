@@ -3,10 +3,12 @@
 // perft. A change that is meant to leave the search alone must leave the signature alone, in the
 // 32-bit build as in the 64-bit one; the rates are for comparing speed on one machine.
 //
-// "galvorin_bench [search | perft]" runs only the searches (with the signature) or only the perft
-// trees; without an argument it runs both. Each part ends with one summary line of its total
-// count, processor seconds and rate, the figures two builds are compared by
-// (tools/compare_speed.sh runs two benchmark programs alternately and prints the median ratios).
+// "galvorin_bench [search | perft | clock]" runs only the searches (with the signature), only the
+// perft trees, or only the clock searches with little time, which print the wall time each took to
+// answer beside its budget; without an argument it runs all three. The first two parts end with
+// one summary line of their total count, processor seconds and rate, the figures two builds are
+// compared by (tools/compare_speed.sh runs two benchmark programs alternately and prints the
+// median ratios).
 //
 // "galvorin_bench --threads N [--movetime MS]" measures the parallel search instead: the same
 // positions, each searched for MS milliseconds of wall-clock time (default 1000) from a fresh
@@ -29,6 +31,8 @@
 #include "search/simple_pv_search.h"
 #include "search/thread_pool.h"
 #include "search/transposition_table.h"
+#include "uci/search_controller.h"
+#include "uci/uci_option.h"
 
 namespace {
 
@@ -48,6 +52,26 @@ constexpr const char* SEARCH_POSITIONS[] = {
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
     "1K1k4/1P6/8/8/8/8/r7/2R5 w - - 0 1",
     "8/5pk1/6p1/8/3Q4/6P1/5P1K/1q6 w - - 0 1",
+};
+
+// Clock searches that once answered far behind their budget: a position whose capture searches
+// explode, and a fresh search with almost no time left. Each runs on a fresh table of the engine's
+// default size, as the first search of a new engine process would.
+struct ClockPosition {
+    const char* fen;
+    long clockMs;  // the side to move's remaining time, as in "go wtime T btime T"
+};
+
+constexpr const char* EXPLODING_FEN =
+    "5B2/2N1P1Nq/5B2/2k3qR/3r3Q/1Bqb1r1R/q1Qn1q2/2bN1QNK b - - 0 0";
+constexpr const char* KIWIPETE_FEN =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+constexpr ClockPosition CLOCK_POSITIONS[] = {
+    {EXPLODING_FEN, 100},
+    {EXPLODING_FEN, 10},
+    {KIWIPETE_FEN, 10},
+    {KIWIPETE_FEN, 1000},
 };
 
 struct PerftPosition {
@@ -103,14 +127,21 @@ std::unique_ptr<TranspositionTable> freshTable(long sizeMb) {
     return table;
 }
 
+// A search object of its own that prints nothing, on the given table.
+std::unique_ptr<SimplePVSearch> quietSearch(TranspositionTable& table,
+                                            const std::atomic<bool>& stop) {
+    auto search = std::make_unique<SimplePVSearch>();
+    search->attach(&table, &stop);
+    search->outputEnabled = false;
+    return search;
+}
+
 // One search from a fresh table and a fresh search object, so each count is reproducible alone.
 bool benchSearch(const char* fen, int index, Tally& tally) {
     const std::unique_ptr<TranspositionTable> table = freshTable(TABLE_MB);
     if (!table) return false;
     const std::atomic<bool> stop{false};
-    auto search = std::make_unique<SimplePVSearch>();
-    search->attach(table.get(), &stop);
-    search->outputEnabled = false;
+    const std::unique_ptr<SimplePVSearch> search = quietSearch(*table, stop);
     search->limits = SearchLimits::toDepth(SEARCH_DEPTH);
     Board board;
     board.loadFen(fen);
@@ -132,6 +163,34 @@ bool benchSearches() {
     }
     tally.print("Search", "nodes", "nodes per second");
     writeLine("Bench: " + std::to_string(tally.count));
+    return true;
+}
+
+// Wall and processor time from the start of a clock search to its answer, beside the budget the
+// engine gives that clock.
+bool benchClockSearch(const ClockPosition& position) {
+    const std::unique_ptr<TranspositionTable> table = freshTable(DEFAULT_HASH_MB);
+    if (!table) return false;
+    const std::atomic<bool> stop{false};
+    const std::unique_ptr<SimplePVSearch> search = quietSearch(*table, stop);
+    search->limits.timeBudgetMs = clockBudgetMs(position.clockMs, 0, 0);
+    Board board;
+    board.loadFen(position.fen);
+    const auto start = std::chrono::steady_clock::now();
+    search->search(board);
+    const double wallMs = 1000.0 * secondsSince(start);
+    writeLine("Clock search of " + std::string(position.fen) + " with " +
+              std::to_string(position.clockMs) + " ms on the clock: budget " +
+              std::to_string(search->limits.timeBudgetMs) + " ms, answered after " +
+              std::to_string(wallMs) + " ms (processor " + std::to_string(search->searchTimeMs) +
+              " ms), nodes " + std::to_string(search->nodes));
+    return true;
+}
+
+bool benchClockSearches() {
+    for (const ClockPosition& position : CLOCK_POSITIONS) {
+        if (!benchClockSearch(position)) return false;
+    }
     return true;
 }
 
@@ -211,17 +270,20 @@ int parallelBench(int maxThreads, long moveTimeMs) {
     return 0;
 }
 
-// The one-thread parts named by the first argument ("search", "perft"; both without one).
+// The one-thread parts named by the first argument ("search", "perft", "clock"; all without one).
 int signatureBench(int argc, char** argv) {
     const char* part = argc > 1 ? argv[1] : "all";
-    const bool searches = std::strcmp(part, "all") == 0 || std::strcmp(part, "search") == 0;
-    const bool perfts = std::strcmp(part, "all") == 0 || std::strcmp(part, "perft") == 0;
-    if (argc > 2 || (!searches && !perfts)) {
-        writeLine("usage: galvorin_bench [search | perft] | --threads N [--movetime MS]");
+    const bool all = std::strcmp(part, "all") == 0;
+    const bool searches = all || std::strcmp(part, "search") == 0;
+    const bool perfts = all || std::strcmp(part, "perft") == 0;
+    const bool clocks = all || std::strcmp(part, "clock") == 0;
+    if (argc > 2 || (!searches && !perfts && !clocks)) {
+        writeLine("usage: galvorin_bench [search | perft | clock] | --threads N [--movetime MS]");
         return 2;
     }
     if (searches && !benchSearches()) return 1;
     if (perfts) benchPerfts();
+    if (clocks && !benchClockSearches()) return 1;
     return 0;
 }
 

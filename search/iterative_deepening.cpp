@@ -110,6 +110,7 @@ void SimplePVSearch::resetPerSearchState() {
     rootMoves.list->count = 0;
     rootMoves.list->cursor = 0;
     nodes = 0;
+    stopped = false;
     publishNodeCount();
 }
 
@@ -225,16 +226,23 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
             beta = std::min(scores[depth - 1] + delta, MATE_VALUE);
         }
 
-        // 5.3-5.4 An interrupted iteration is discarded, except the first, which is all there is.
+        // 5.3-5.4 An interrupted iteration is discarded, except the first, which is all there is:
+        //         when not even its first root move could be searched to the end, the move the
+        //         root ordering put first stands for it.
         const int score = searchRoot(board, alpha, beta, depth);
         times[depth] = cpuTimeMs() - startTimeMs;
-        if (depth > 1 && mustStop()) break;
+        if (stopped && depth > 1) break;
+        if (stopped && rootLine.length == 0 && list.count > 0) {
+            rootLine.moves[0] = list.moves[0];
+            rootLine.length = 1;
+        }
 
         // 5.5-5.6
         scores[depth] = score;
         bestMove = rootLine.length > 0 ? rootLine.moves[0] : NO_MOVE;
         ponderMove = rootLine.length > 1 ? rootLine.moves[1] : NO_MOVE;
         completed = CompletedIteration{rootLine, depth, selDepth, alpha, beta};
+        if (stopped) break;
         int same = 0;
         for (int i = depth - 1; i >= 1 && scores[i] == score; --i) ++same;
 
@@ -338,6 +346,8 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
                 last = searchRootMove(board, move, localAlpha, localBeta, depth, fullWindow,
                                       reduceOk, line);
                 rootNodeCounts[k] += nodes - before;
+                // A stopped search of the move proves nothing, and neither does the iteration.
+                if (stopped) return localAlpha;
                 if (last < localBeta) break;
 
                 // 3.5 Fail high: report the lower bound, widen beta and search the move again.

@@ -37,6 +37,7 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
     //    worth most on the principal variation.
     if (depth > 3 && !hasMove(hashMove) && !node.inCheck) {
         pvSearch(board, node, alpha, beta, depth - 2, ply, pv);
+        if (mustStop()) return 0;
         if (table->probe(key, ply, entry)) hashMove = hashMoveOf(entry);
     }
 

@@ -4,8 +4,9 @@
 
 namespace {
 
-// The clock is read, and the node count published, once per 4096 nodes.
-constexpr std::uint64_t CLOCK_POLL_MASK = 4095;
+// The clock is read, and the node count published, once per 1024 nodes: about a millisecond
+// where nodes are slowest.
+constexpr std::uint64_t CLOCK_POLL_MASK = 1023;
 
 }  // namespace
 
@@ -34,9 +35,10 @@ bool SimplePVSearch::clockExpired() const {
     return limits.timed() && (nodes & CLOCK_POLL_MASK) == 0 && cpuTimeMicros() >= deadline;
 }
 
-bool SimplePVSearch::mustStop() const {
+bool SimplePVSearch::mustStop() {
     if ((nodes & CLOCK_POLL_MASK) == 0) publishNodeCount();
-    return clockExpired() || stopFlagSet();
+    if (!stopped) stopped = clockExpired() || stopFlagSet();
+    return stopped;
 }
 
 void SimplePVSearch::updatePv(PvLine& parentLine, const Move& move, const PvLine& childLine) {

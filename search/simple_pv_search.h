@@ -72,7 +72,10 @@ public:
     // Processor time of the calling thread, in milliseconds and in microseconds.
     static long cpuTimeMs();
     static std::int64_t cpuTimeMicros();
-    bool mustStop() const;
+    // Whether the search must end now. Once a stop request or the deadline has been seen the
+    // answer stays yes for the rest of the search, so every level unwinds at once, however the
+    // node count moves on afterwards; each search starts without it.
+    bool mustStop();
     static void updatePv(PvLine& parentLine, const Move& move, const PvLine& childLine);
 
     // Move ordering.
@@ -153,7 +156,8 @@ private:
         int beta;
     };
 
-    PvLine rootLine;  // the line of the running iteration
+    PvLine rootLine;       // the line of the running iteration
+    bool stopped = false;  // a stop or time-out has been seen in this search
     CompletedIteration completed;
     std::string answer;
 

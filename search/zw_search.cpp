@@ -82,6 +82,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
         const int bound = beta - RAZOR_MARGIN_PER_PLY * depth - RAZOR_MARGIN_BASE;
         if (eval < bound) {
             const int score = quiescence(board, node, bound - 1, bound, 0, ply, pv, false);
+            if (mustStop()) return 0;
             if (score < bound) return score;
         }
     }
@@ -117,6 +118,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
     if (depth >= IID_MIN_DEPTH && !hasMove(hashMove) && !node.inCheck &&
         eval >= beta - IID_MARGIN) {
         zwSearch(board, node, beta, depth / 2, ply, pv, false);
+        if (mustStop()) return 0;
         if (table->probe(key, ply, entry)) hashMove = hashMoveOf(entry);
     }
 

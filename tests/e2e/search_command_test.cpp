@@ -117,6 +117,39 @@ TEST(GoRules, PonderWithAClockWaitsForPonderhit) {
     EXPECT_EQ(countBestMoves(engine.readUntil(isBestMoveLine)), 1);
 }
 
+// A fresh engine for each search, as a GUI starts one: the first search of a process must keep
+// the clock as well as any later one. The positions are a capture search that explodes and a
+// middlegame full of captures. The bound only catches a search that ignores its clock; the exact
+// times are the benchmark's.
+TEST(GoRules, ClockAndMoveTimeSearchesAnswerSoonAfterTheirBudget) {
+    struct TimedCase {
+        const char* fen;
+        const char* go;
+        long budgetMs;
+    };
+    const char* exploding = "5B2/2N1P1Nq/5B2/2k3qR/3r3Q/1Bqb1r1R/q1Qn1q2/2bN1QNK b - - 0 0";
+    const char* kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const TimedCase cases[] = {
+        {exploding, "go wtime 100 btime 100", 5},   {exploding, "go wtime 10 btime 10", 1},
+        {exploding, "go movetime 50", 50},          {kiwipete, "go wtime 10 btime 10", 1},
+        {kiwipete, "go wtime 1000 btime 1000", 52}, {kiwipete, "go movetime 50", 50},
+    };
+    constexpr long GENEROUS_MS = 1000;
+    for (const TimedCase& c : cases) {
+        Engine engine;
+        engine.send(std::string("position fen ") + c.fen);
+        engine.syncWithReady();
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<std::string> lines = engine.search(c.go);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+        ASSERT_EQ(countBestMoves(lines), 1) << c.fen << " " << c.go;
+        EXPECT_TRUE(isWholeBestMoveLine(lines.back())) << lines.back();
+        EXPECT_LT(elapsed, c.budgetMs + GENEROUS_MS) << c.fen << " " << c.go;
+    }
+}
+
 struct PerftCase {
     std::string position;
     std::string command;

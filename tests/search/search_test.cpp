@@ -248,6 +248,69 @@ TEST_F(SearchResults, SpentBudgetStillAnswersWithALegalMove) {
     EXPECT_EQ(board.playLegalMoves(move), 1) << move;
 }
 
+// Positions in which the side to move is a queen down or more, and so can never score near 0.
+constexpr const char* QUEEN_DOWN_FENS[] = {
+    "rnb1kbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2",
+    "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R4RK1 w - - 0 10",
+};
+// A position whose capture search explodes: a dozen queens and rooks hang on both sides.
+constexpr const char* EXPLODING_FEN =
+    "5B2/2N1P1Nq/5B2/2k3qR/3r3Q/1Bqb1r1R/q1Qn1q2/2bN1QNK b - - 0 0";
+constexpr const char* KIWIPETE_FEN =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+constexpr std::uint64_t CLOCK_POLL_NODES = 1024;
+
+// Every reported score of a side a queen down is below this.
+constexpr int QUEEN_DOWN_BOUND = -500;
+
+bool everyScoreBelow(const std::string& output, int bound) {
+    for (const std::string& text : scoreTexts(output)) {
+        if (text.rfind("cp ", 0) == 0 && std::stoi(text.substr(3)) >= bound) return false;
+    }
+    return true;
+}
+
+TEST_F(SearchResults, StopDuringAnIterationReportsNothingOfIt) {
+    for (const char* fen : QUEEN_DOWN_FENS) {
+        restart();
+        search->limits = SearchLimits::toDepth(60);
+        std::thread stopper([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            stop = true;
+        });
+        const std::string output = searchWith(boardFromFen(fen));
+        stopper.join();
+        // A stopped child returns 0; that must never reach a report as if it were a score.
+        EXPECT_TRUE(everyScoreBelow(output, QUEEN_DOWN_BOUND)) << fen << "\n" << output;
+        const std::vector<std::string> lines = linesOf(output);
+        ASSERT_GE(lines.size(), 4u) << fen;
+        // The final report is that of the deepest iteration that ran to its end; the stopped one
+        // after it printed nothing once the stop was seen, so no iteration two deeper appears.
+        const std::vector<std::string> final = wordsOf(lines[lines.size() - 3]);
+        ASSERT_GE(final.size(), 3u) << fen;
+        const int finalDepth = std::stoi(final[2]);
+        for (const std::string& line : lines) {
+            if (line.rfind("info depth ", 0) != 0) continue;
+            EXPECT_LE(std::stoi(wordsOf(line)[2]), finalDepth + 1) << fen << ": " << line;
+        }
+    }
+}
+
+// With the budget spent before the search starts, the first reading of the clock ends the search:
+// in the root ordering's capture searches, in the first iterations or anywhere else.
+TEST_F(SearchResults, SpentBudgetEndsTheSearchAtTheFirstClockReading) {
+    for (const char* fen : {EXPLODING_FEN, KIWIPETE_FEN, QUEEN_DOWN_FENS[1]}) {
+        restart();
+        search->limits = SearchLimits();
+        search->limits.timeBudgetMs = 0;
+        Board board = boardFromFen(fen);
+        const std::string output = searchWith(board);
+        EXPECT_LT(search->nodes, 2 * CLOCK_POLL_NODES) << fen;
+        const std::string move = moveInBestMoveLine(bestMoveLine(output));
+        EXPECT_EQ(board.playLegalMoves(move), 1) << fen << ": " << move;
+    }
+}
+
 TEST_F(SearchResults, DepthBeyondThePlyCapacityIsBounded) {
     // Mate in one: every iteration is cheap, so all of them run; the depth loop must stop at
     // the ply capacity instead of overrunning its per-iteration arrays.
