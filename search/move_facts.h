@@ -20,11 +20,15 @@ inline bool isPromotion(const Move& move) {
     return move.promotion != EMPTY;
 }
 
+// The moves the capture search plays out of check. Asked before the move is made.
+inline bool isCaptureOrPromotion(const Board& board, const Move& move) {
+    return isCapture(board, move) || isEnPassantCapture(board, move) || isPromotion(move);
+}
+
 // The moves that killers and history learn from: quiet, not en passant, no promotion, with an
 // origin. Asked before the move is made.
 inline bool isQuietRefutation(const Board& board, const Move& move) {
-    return move.from != NO_SQUARE && !isCapture(board, move) && !isEnPassantCapture(board, move) &&
-           !isPromotion(move);
+    return move.from != NO_SQUARE && !isCaptureOrPromotion(board, move);
 }
 
 // A pawn of either colour one step from promotion: several prunings are too risky then.

@@ -75,6 +75,14 @@ int leastValuableAttacker(const Board& board, Bitboard attackers, int side, int&
     return EMPTY;
 }
 
+// The table's move goes first when it is playable here. Out of check the capture search takes it
+// only when it would search it anyway: a quiet move stored by the main search would make it follow
+// quiet moves, level after level, as far as the ply limit.
+bool hashMovePlayable(const Board& board, const Move& hashMove, bool inCheck, bool quiescenceForm) {
+    if (hashMove.from == NO_SQUARE || !board.isPseudoLegal(hashMove)) return false;
+    return !quiescenceForm || inCheck || isCaptureOrPromotion(board, hashMove);
+}
+
 }  // namespace
 
 Move* SimplePVSearch::pickBest(MoveIterator& iterator) {
@@ -196,7 +204,7 @@ Move* SimplePVSearch::pickStaged(const Board& board, MoveIterator& iterator, Mov
         switch (list.stage) {
             case STAGE_START:
                 list.stage = inCheck ? STAGE_GENERATE_EVASIONS : STAGE_GENERATE_CAPTURES;
-                if (hashMove.from != NO_SQUARE && board.isPseudoLegal(hashMove)) return &hashMove;
+                if (hashMovePlayable(board, hashMove, inCheck, quiescenceForm)) return &hashMove;
                 break;
             case STAGE_GENERATE_EVASIONS:
                 board.generateEvasions(iterator, side);

@@ -163,6 +163,35 @@ TEST_F(PickerOrder, InCheckOnlyEvasionsBestFirstAndNoKillers) {
     }
 }
 
+// Out of check the capture search takes the table's move only when it is a capture, an en-passant
+// capture or a promotion; in check every evasion is searched, the table's first.
+TEST(QuiescencePicker, TakesOnlyATableMoveItWouldSearchAnyway) {
+    struct Case {
+        const char* fen;
+        const char* hash;
+        int promotion;
+        bool inCheck;
+        bool offeredFirst;
+    };
+    const Case cases[] = {
+        {ORDERING_FEN, "e1e2", EMPTY, false, false},  // a quiet king move
+        {ORDERING_FEN, "h3h4", EMPTY, false, false},  // a quiet queen move
+        {ORDERING_FEN, "d1d5", EMPTY, false, true},   // a losing capture is still a capture
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", EMPTY, false, true},  // en passant
+        {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8", WHITE_KNIGHT, false, true},
+        {"4k3/8/8/8/1b6/8/8/RN2K2R w KQ - 0 1", "b1d2", EMPTY, true, true},  // a quiet evasion
+    };
+    auto search = std::make_unique<SimplePVSearch>();
+    for (const Case& c : cases) {
+        const Board board = boardFromFen(c.fen);
+        Move hashMove = moveOf(c.hash, MOVE_HASH);
+        hashMove.promotion = c.promotion;
+        MoveIterator iterator;
+        const Move* first = search->nextQuiescenceMove(board, iterator, hashMove, c.inCheck);
+        EXPECT_EQ(first == &hashMove, c.offeredFirst) << c.fen << " " << c.hash;
+    }
+}
+
 TEST(PickBest, TakesTheFirstOfEqualBestScores) {
     MoveIterator iterator;
     MoveList& list = *iterator.list;

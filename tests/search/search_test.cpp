@@ -17,7 +17,7 @@ constexpr int DETERMINISM_DEPTH = 10;
 // The signature of one fixed search: start position, depth 8, fresh 16 MB table. Every build,
 // 32-bit included, must count the same nodes; a change of search behaviour changes it.
 constexpr int SIGNATURE_DEPTH = 8;
-constexpr std::uint64_t SIGNATURE_NODES = 44424;
+constexpr std::uint64_t SIGNATURE_NODES = 29250;
 
 std::string bestMoveLine(const std::string& output) {
     const std::vector<std::string> lines = linesOf(output);
@@ -308,6 +308,27 @@ TEST_F(SearchResults, SpentBudgetEndsTheSearchAtTheFirstClockReading) {
         EXPECT_LT(search->nodes, 2 * CLOCK_POLL_NODES) << fen;
         const std::string move = moveInBestMoveLine(bestMoveLine(output));
         EXPECT_EQ(board.playLegalMoves(move), 1) << fen << ": " << move;
+    }
+}
+
+// The table warmed by a search must make the same search again cheaper, not dearer: in rook and
+// queen endings a quiet table move once sent the capture search through every quiet move.
+TEST_F(SearchResults, SecondSearchOfAPositionCostsAboutAsMuchAsTheFirst) {
+    const char* endings[] = {
+        "1R6/7k/8/8/8/2K5/8/7r b - - 0 1",
+        "8/8/4k3/8/2R5/8/3K4/5r2 w - - 0 1",
+        "8/6k1/8/8/3q4/8/5K2/4Q3 w - - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    constexpr int DEPTH = 5;
+    for (const char* fen : endings) {
+        restart();
+        search->outputEnabled = false;
+        searchToDepth(fen, DEPTH);
+        const std::uint64_t first = search->nodes;
+        table->newSearch();
+        searchToDepth(fen, DEPTH);
+        EXPECT_LE(search->nodes, 2 * first) << fen;
     }
 }
 
