@@ -185,7 +185,13 @@ void TranspositionTable::MemoryRelease::operator()(HashBucket* memory) const {
 
 void TranspositionTable::clear() {
     std::memset(static_cast<void*>(buckets.get()), 0, bucketCount * sizeof(HashBucket));
+    if (auditKeys) std::memset(auditKeys.get(), 0, slotCount() * sizeof(Key));
     generation = 0;
+}
+
+void TranspositionTable::enableAudit() {
+    auditKeys.reset(new Key[slotCount()]());
+    auditCounts = ProbeAudit();
 }
 
 void TranspositionTable::newSearch() {
@@ -212,9 +218,12 @@ std::uint64_t TranspositionTable::storeCount() const {
 
 bool TranspositionTable::probe(Key key, int ply, HashEntry& out) const {
     const std::uint32_t k = slotKey(key);
-    for (const HashSlot& slot : bucketOf(key).slots) {
-        const SlotWords words(slot);
+    const unsigned long bucket = bucketIndex(key);
+    if (auditKeys) ++auditCounts.probes;
+    for (int i = 0; i < BUCKET_SLOTS; ++i) {
+        const SlotWords words(buckets[bucket].slots[i]);
         if (words.key() == k) {
+            if (auditKeys) noteHit(bucket * BUCKET_SLOTS + i, key);
             out = words.entry();
             out.score = static_cast<std::int16_t>(fromStoredScore(out.score, ply));
             return true;
@@ -226,7 +235,8 @@ bool TranspositionTable::probe(Key key, int ply, HashEntry& out) const {
 
 void TranspositionTable::store(Key key, int score, int depth, int ply, int flags, Move& move) {
     const std::uint32_t k = slotKey(key);
-    HashBucket& bucket = bucketOf(key);
+    const unsigned long index = bucketIndex(key);
+    HashBucket& bucket = buckets[index];
     HashSlot* target = nullptr;
     for (HashSlot& slot : bucket.slots) {
         const SlotWords words(slot);
@@ -252,6 +262,9 @@ void TranspositionTable::store(Key key, int score, int depth, int ply, int flags
     entry.generation = generation;
     writeSlot(*target, entry);
     countStore();
+    if (auditKeys) {
+        auditKeys[index * BUCKET_SLOTS + static_cast<unsigned long>(target - bucket.slots)] = key;
+    }
 }
 
 int TranspositionTable::hashFullPermille() const {

@@ -1,7 +1,9 @@
 // The transposition table: search results by position key, in buckets of four 16-byte slots.
 //
-// A position selects its bucket by the upper 32 bits of its key, and the same 32 bits are kept in
-// the slot, so two positions agreeing there are taken for one. A store goes to the first slot that
+// A position selects its bucket by the low bits of its key and the slot keeps the upper 32 bits,
+// so the two tests are independent: two positions are taken for one only when their keys agree in
+// the index bits and in all 32 kept bits. Tables up to MAX_SIZE_MB have at most 2^32 buckets, so
+// the index never reaches into the kept half. A store goes to the first slot that
 // is empty or already holds the position; in a full bucket it evicts a slot of an older
 // generation first, then the shallowest one (the first of equals). A store always writes, even over
 // a deeper result for the same position, and a store without a move keeps the move already there.
@@ -70,7 +72,7 @@ public:
                                                       std::string& failure);
 
     // Requests above this are served with this size, so the sizing loop always ends.
-    static constexpr long MAX_SIZE_MB = 1L << 20;
+    static constexpr long MAX_SIZE_MB = 1L << 18;
 
     virtual ~TranspositionTable() = default;
 
@@ -90,6 +92,18 @@ public:
     int hashFullPermille() const;
     // Stores since the last newSearch, by every thread.
     std::uint64_t storeCount() const;
+
+    // Instrumentation for tests of a search of one thread: once enabled, the table keeps the full
+    // key of each slot beside the slot and counts the probes, the hits, and the false hits, where
+    // the slot's kept half matches but the full key is another position's. It costs 8 bytes per
+    // slot.
+    struct ProbeAudit {
+        std::uint64_t probes = 0;
+        std::uint64_t hits = 0;
+        std::uint64_t falseHits = 0;
+    };
+    void enableAudit();
+    const ProbeAudit& audit() const { return auditCounts; }
 
     // Each search thread counts its stores in a lane of its own, so that counting costs no
     // cache line shared between threads. A thread that never chose a lane counts in lane 0.
@@ -116,7 +130,13 @@ private:
     StoreTally storeTallies[STORE_COUNT_LANES];
 
     TranspositionTable() = default;
-    HashBucket& bucketOf(Key key) const {
-        return buckets[static_cast<unsigned long>(key >> 32) & indexMask];
+    unsigned long bucketIndex(Key key) const { return static_cast<unsigned long>(key & indexMask); }
+    unsigned long slotCount() const { return bucketCount * BUCKET_SLOTS; }
+    void noteHit(unsigned long slot, Key key) const {
+        ++auditCounts.hits;
+        if (auditKeys[slot] != key) ++auditCounts.falseHits;
     }
+
+    std::unique_ptr<Key[]> auditKeys;  // by slot number; null unless enableAudit was called
+    mutable ProbeAudit auditCounts;
 };

@@ -258,6 +258,7 @@ constexpr const char* EXPLODING_FEN =
     "5B2/2N1P1Nq/5B2/2k3qR/3r3Q/1Bqb1r1R/q1Qn1q2/2bN1QNK b - - 0 0";
 constexpr const char* KIWIPETE_FEN =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+constexpr const char* PAWN_AND_ROOK_ENDING_FEN = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
 constexpr std::uint64_t CLOCK_POLL_NODES = 1024;
 
 // Every reported score of a side a queen down is below this.
@@ -318,7 +319,7 @@ TEST_F(SearchResults, SecondSearchOfAPositionCostsAboutAsMuchAsTheFirst) {
         "1R6/7k/8/8/8/2K5/8/7r b - - 0 1",
         "8/8/4k3/8/2R5/8/3K4/5r2 w - - 0 1",
         "8/6k1/8/8/3q4/8/5K2/4Q3 w - - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        PAWN_AND_ROOK_ENDING_FEN,
     };
     constexpr int DEPTH = 5;
     for (const char* fen : endings) {
@@ -329,6 +330,28 @@ TEST_F(SearchResults, SecondSearchOfAPositionCostsAboutAsMuchAsTheFirst) {
         table->newSearch();
         searchToDepth(fen, DEPTH);
         EXPECT_LE(search->nodes, 2 * first) << fen;
+    }
+}
+
+// The table's own account of a real search, kept with the full key of every slot beside it: a hit
+// whose full key is another position's is a false hit. With index and check bits independent, the
+// 32 check bits leave about 4 x 2^-32 per probe at every size, so this search meets none; taking
+// both from the same bits left 8 check bits at 1 GB and 18 at 1 MB.
+TEST_F(SearchResults, TableHasNoFalseHitsAtTheSmallestAndAtALargeSize) {
+    constexpr int AUDIT_DEPTH = 14;
+    constexpr std::uint64_t MIN_PROBES = 500000;
+    for (long sizeMb : {1L, 1024L}) {
+        std::string failure;
+        auto audited = TranspositionTable::create(sizeMb, "Audit", failure);
+        ASSERT_TRUE(audited) << failure;
+        audited->enableAudit();
+        search->attach(audited.get(), &stop);
+        search->outputEnabled = false;
+        searchToDepth(PAWN_AND_ROOK_ENDING_FEN, AUDIT_DEPTH);
+        const TranspositionTable::ProbeAudit& audit = audited->audit();
+        EXPECT_GE(audit.probes, MIN_PROBES) << sizeMb << " MB";
+        EXPECT_GT(audit.hits, audit.probes / 10) << sizeMb << " MB";
+        EXPECT_LE(audit.falseHits, 1u) << sizeMb << " MB, " << audit.probes << " probes";
     }
 }
 

@@ -23,10 +23,9 @@ std::unique_ptr<TranspositionTable> makeTable(long sizeMb) {
     return table;
 }
 
-// Keys whose upper halves differ but select the same bucket of a table with bucketCount buckets.
-Key keyInBucket(unsigned long bucket, unsigned long bucketCount, int index) {
-    const std::uint64_t upper = bucket + static_cast<std::uint64_t>(bucketCount) * (index + 1);
-    return (upper << 32) | 0x1234;
+// Keys of different positions, told apart by their upper halves, that select the same bucket.
+Key keyInBucket(unsigned long bucket, int index) {
+    return (static_cast<Key>(index + 1) << 32) | bucket;
 }
 
 Move quietMove(int from, int to) {
@@ -77,7 +76,7 @@ TEST(TranspositionTableSizing, AlignsTheBucketsForHugePagesFromTwoMegabytes) {
 TEST(TranspositionTableProbe, MissReportsAnEmptyResult) {
     auto table = makeTable(1);
     HashEntry out{};
-    EXPECT_FALSE(table->probe(keyInBucket(7, table->bucketCount, 0), 0, out));
+    EXPECT_FALSE(table->probe(keyInBucket(7, 0), 0, out));
     EXPECT_EQ(out.score, -MATE_VALUE);
     EXPECT_EQ(out.depth, -MAX_SEARCH_DEPTH);
     EXPECT_EQ(out.from, NO_SQUARE);
@@ -107,7 +106,7 @@ TEST(TranspositionTableProbe, MateScoresCountFromTheStoringNode) {
     };
     for (const Case& c : cases) {
         auto table = makeTable(1);
-        const Key key = keyInBucket(3, table->bucketCount, 0);
+        const Key key = keyInBucket(3, 0);
         Move move = quietMove(E2, E4);
         table->store(key, c.score, 6, c.storePly, BOUND_EXACT, move);
         HashEntry out{};
@@ -116,9 +115,33 @@ TEST(TranspositionTableProbe, MateScoresCountFromTheStoringNode) {
     }
 }
 
+// The bucket comes from the low bits of the key and the check from the upper half, so keys that
+// differ in either are different positions; at every size the check keeps all 32 bits.
+TEST(TranspositionTableProbe, KeysDifferingInEitherHalfAreDifferentPositions) {
+    for (long sizeMb : {1L, 64L}) {
+        auto table = makeTable(sizeMb);
+        const Key base = (Key{0x9e3779b9} << 32) | 0x2545;
+        const Key others[] = {
+            base ^ 1,               // another bucket, the same upper half
+            base ^ (Key{1} << 40),  // the same bucket, another upper half
+            base ^ (Key{1} << 32),  // differs in the lowest bit of the check
+            base ^ (Key{1} << 63),  // differs in the top bit
+        };
+        Move move = quietMove(E2, E4);
+        table->store(base, 77, 5, 0, BOUND_EXACT, move);
+        for (const Key other : others) {
+            HashEntry out{};
+            EXPECT_FALSE(table->probe(other, 0, out)) << sizeMb << " MB, key " << other;
+            table->store(other, -33, 5, 0, BOUND_EXACT, move);
+            ASSERT_TRUE(table->probe(base, 0, out)) << sizeMb << " MB, key " << other;
+            EXPECT_EQ(out.score, 77) << sizeMb << " MB, key " << other;
+        }
+    }
+}
+
 TEST(TranspositionTableStore, MoveLessStoreKeepsTheSlotsMove) {
     auto table = makeTable(1);
-    const Key key = keyInBucket(11, table->bucketCount, 0);
+    const Key key = keyInBucket(11, 0);
     Move best = quietMove(G1, F3);
     best.promotion = WHITE_QUEEN;
     table->store(key, 30, 5, 0, BOUND_EXACT, best);
@@ -143,7 +166,7 @@ TEST(TranspositionTableStore, MoveLessStoreKeepsTheSlotsMove) {
 // a1a1, so the searches see no hash move for the position.
 TEST(TranspositionTableStore, MoveLessStoreIntoAnEmptySlotLeavesNoMove) {
     auto table = makeTable(1);
-    const Key key = keyInBucket(13, table->bucketCount, 0);
+    const Key key = keyInBucket(13, 0);
     Move none = NO_MOVE;
     table->store(key, -10, 3, 0, BOUND_UPPER, none);
     EXPECT_EQ(none.from, NO_SQUARE);
@@ -156,7 +179,7 @@ TEST(TranspositionTableStore, MoveLessStoreIntoAnEmptySlotLeavesNoMove) {
 
 TEST(TranspositionTableStore, ShallowerResultStillOverwritesTheSamePosition) {
     auto table = makeTable(1);
-    const Key key = keyInBucket(5, table->bucketCount, 0);
+    const Key key = keyInBucket(5, 0);
     Move move = quietMove(D2, D4);
     table->store(key, 100, 12, 0, BOUND_EXACT, move);
     table->store(key, -50, 1, 0, BOUND_LOWER, move);
@@ -171,7 +194,7 @@ class TranspositionTableReplacement : public ::testing::Test {
 protected:
     void SetUp() override { table = makeTable(1); }
 
-    Key key(int index) const { return keyInBucket(42, table->bucketCount, index); }
+    Key key(int index) const { return keyInBucket(42, index); }
     void put(int index, int depth) {
         Move move = quietMove(A2, A3);
         table->store(key(index), 0, depth, 0, BOUND_LOWER, move);
@@ -211,7 +234,7 @@ TEST_F(TranspositionTableReplacement, OlderGenerationGoesBeforeAnyCurrentSlot) {
 
 TEST(TranspositionTableClear, EmptiesEverySlotAndRestartsTheGeneration) {
     auto table = makeTable(1);
-    const Key key = keyInBucket(9, table->bucketCount, 0);
+    const Key key = keyInBucket(9, 0);
     Move move = quietMove(B1, C3);
     table->newSearch();
     table->store(key, 10, 3, 0, BOUND_EXACT, move);
@@ -224,11 +247,11 @@ TEST(TranspositionTableClear, EmptiesEverySlotAndRestartsTheGeneration) {
 TEST(TranspositionTableFill, EstimatesTheShareOfBucketsHit) {
     auto table = makeTable(1);
     Move move = quietMove(A2, A3);
-    table->store(keyInBucket(1, table->bucketCount, 0), 0, 1, 0, BOUND_LOWER, move);
+    table->store(keyInBucket(1, 0), 0, 1, 0, BOUND_LOWER, move);
     table->newSearch();
     EXPECT_EQ(table->hashFullPermille(), 0);
     // The estimate counts stores, not distinct buckets: one key stored again and again counts.
-    const Key key = keyInBucket(2, table->bucketCount, 0);
+    const Key key = keyInBucket(2, 0);
     for (unsigned long i = 0; i < table->bucketCount; ++i) table->store(key, 0, 1, 0, 0, move);
     EXPECT_EQ(table->hashFullPermille(), 632);
     for (unsigned long i = 0; i < table->bucketCount; ++i) table->store(key, 0, 1, 0, 0, move);
@@ -266,8 +289,8 @@ TEST(TranspositionTableTornSlot, OneWordOfEachOfTwoStoresIsAMiss) {
     };
     for (const Case& c : cases) {
         auto table = makeTable(1);
-        const Key first = keyInBucket(0, table->bucketCount, 0);
-        const Key second = keyInBucket(0, table->bucketCount, c.secondKeyIndex);
+        const Key first = keyInBucket(0, 0);
+        const Key second = keyInBucket(0, c.secondKeyIndex);
         const StoredWords a = wordsAfterStore(*table, first, 20, 4, quietMove(E2, E4));
         const StoredWords b =
             wordsAfterStore(*table, second, c.secondScore, c.secondDepth, c.secondMove);
@@ -300,7 +323,7 @@ TEST(TranspositionTableConcurrency, ConcurrentStoresAndProbesNeverMixTwoResults)
     auto table = makeTable(1);
     std::vector<Key> keys;
     for (int i = 0; i < KEYS; ++i) {
-        keys.push_back(keyInBucket(i % BUCKETS, table->bucketCount, i / BUCKETS));
+        keys.push_back(keyInBucket(i % BUCKETS, i / BUCKETS));
     }
     auto resultOf = [](int i) {
         return HashEntry{0,
