@@ -11,6 +11,18 @@ constexpr bool onBoard(int square) {
     return square >= A1 && square <= H8;
 }
 
+// A pawn that reaches the last rank must name what it becomes: a knight, bishop, rook or queen of
+// its own colour. Every other move names nothing.
+bool promotionFits(int piece, int to, int promotion) {
+    const int color = pieceColor[piece];
+    if (pieceKind[piece] != PAWN || relativeRank(color, to) != RANK_BEFORE_PROMOTION + 1) {
+        return promotion == EMPTY;
+    }
+    if (promotion < 0 || promotion >= EMPTY) return false;
+    const int kind = pieceKind[promotion];
+    return pieceColor[promotion] == color && kind >= KNIGHT && kind <= QUEEN;
+}
+
 void appendMoves(MoveList& list, int from, Bitboard destinations, int type) {
     while (destinations) list.append(from, popLowest(destinations), EMPTY, type);
 }
@@ -175,8 +187,9 @@ void Board::generateEvasions(MoveIterator& iterator, int color) const {
     generateKingMoves(iterator, color, ~own);
 }
 
-// A move from the hash table or a killer slot is checked by its squares alone; its promotion
-// field is not compared with the position.
+// A move from the hash table or a killer slot was found in another position: its squares and its
+// promotion field are both checked against this one, so that making it can only make a move the
+// generators would list.
 bool Board::isPseudoLegal(const Move& move) const {
     const int from = move.from;
     const int to = move.to;
@@ -185,6 +198,7 @@ bool Board::isPseudoLegal(const Move& move) const {
     if (piece == EMPTY) return false;
     const int color = pieceColor[piece];
     if (color == pieceColor[squares[to]] || color != sideToMove) return false;
+    if (!promotionFits(piece, to, move.promotion)) return false;
 
     const int kind = pieceKind[piece];
     if (kind == KING && from == homeSquareOfKing(color)) {

@@ -173,7 +173,7 @@ int SimplePVSearch::staticExchange(const Board& board, const Move& move) {
 void SimplePVSearch::updateKillers(const Board& board, const Move& move, int ply) {
     if (!isQuietRefutation(board, move)) return;
     Move* slots = killerMoves[ply];
-    if (sameMove(move, slots[0])) return;
+    if (identicalMove(move, slots[0])) return;
     slots[1] = slots[0];
     slots[1].type = MOVE_KILLER2;
     slots[0] = Move{move.from, move.to, move.promotion, move.score, MOVE_KILLER1};
@@ -192,8 +192,9 @@ void SimplePVSearch::updateHistory(const Board& board, const Move& move, int dep
 // found by the capture stage.
 bool SimplePVSearch::killerPlayable(const Board& board, const Move& killer,
                                     const Move& hashMove) const {
-    return killer.from != NO_SQUARE && !sameMove(killer, hashMove) && !isCapture(board, killer) &&
-           !isEnPassantCapture(board, killer) && board.isPseudoLegal(killer);
+    return killer.from != NO_SQUARE && !identicalMove(killer, hashMove) &&
+           !isCapture(board, killer) && !isEnPassantCapture(board, killer) &&
+           board.isPseudoLegal(killer);
 }
 
 Move* SimplePVSearch::pickStaged(const Board& board, MoveIterator& iterator, Move& hashMove,
@@ -214,7 +215,7 @@ Move* SimplePVSearch::pickStaged(const Board& board, MoveIterator& iterator, Mov
             case STAGE_EVASIONS:
                 while (!exhausted(list)) {
                     Move* move = pickBest(iterator);
-                    if (!sameMove(*move, hashMove)) return move;
+                    if (!identicalMove(*move, hashMove)) return move;
                 }
                 list.stage = STAGE_DONE;
                 break;
@@ -226,7 +227,7 @@ Move* SimplePVSearch::pickStaged(const Board& board, MoveIterator& iterator, Mov
             case STAGE_CAPTURES:
                 while (!exhausted(list)) {
                     Move* move = pickBest(iterator);
-                    if (sameMove(*move, hashMove)) continue;
+                    if (identicalMove(*move, hashMove)) continue;
                     if (move->type == MOVE_BAD_CAPTURE && !quiescenceForm) {
                         // Losing captures wait behind the killers and the better quiet moves.
                         --list.cursor;
@@ -257,8 +258,9 @@ Move* SimplePVSearch::pickStaged(const Board& board, MoveIterator& iterator, Mov
             case STAGE_QUIETS:
                 while (!exhausted(list)) {
                     Move* move = pickBest(iterator);
-                    if (!sameMove(*move, hashMove) && !sameMove(*move, killerMoves[ply][0]) &&
-                        !sameMove(*move, killerMoves[ply][1])) {
+                    if (!identicalMove(*move, hashMove) &&
+                        !identicalMove(*move, killerMoves[ply][0]) &&
+                        !identicalMove(*move, killerMoves[ply][1])) {
                         return move;
                     }
                 }

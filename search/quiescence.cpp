@@ -67,7 +67,7 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
         // 7.2 Below the first level losing captures rarely help, unless a pawn is about to
         //     promote or the table recommends the capture.
         if (!node.inCheck && !pvFlag && qdepth < 0 && move.type == MOVE_BAD_CAPTURE &&
-            !sameMove(move, hashMove) && !promotionThreat(board)) {
+            !identicalMove(move, hashMove) && !promotionThreat(board)) {
             board.unmakeMove(undo);
             continue;
         }

@@ -211,6 +211,23 @@ TEST(StagedGenerationTest, PseudoLegalityOfStoredMoves) {
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", Move{A1, A8, EMPTY, 0, 0}, true},
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", Move{A1, B2, EMPTY, 0, 0}, false},
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", Move{A1, E1, EMPTY, 0, 0}, false},
+        // The promotion field must fit the piece and the squares: a pawn reaching the last rank
+        // names a knight, bishop, rook or queen of its own colour, any other move names nothing.
+        {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", Move{A7, A8, WHITE_QUEEN, 0, 0}, true},
+        {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", Move{A7, A8, WHITE_KNIGHT, 0, 0}, true},
+        {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", Move{A7, A8, EMPTY, 0, 0}, false},
+        {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", Move{A7, A8, BLACK_QUEEN, 0, 0}, false},
+        {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", Move{A7, A8, WHITE_KING, 0, 0}, false},
+        {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", Move{A7, A8, WHITE_PAWN, 0, 0}, false},
+        {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", Move{A7, A8, 200, 0, 0}, false},
+        {"4k3/R7/8/8/8/8/8/4K3 w - - 0 1", Move{A7, A8, WHITE_QUEEN, 0, 0}, false},
+        {"4k3/R7/8/8/8/8/8/4K3 w - - 0 1", Move{A7, A8, EMPTY, 0, 0}, true},
+        {"4k3/8/P7/8/8/8/8/4K3 w - - 0 1", Move{A6, A7, WHITE_QUEEN, 0, 0}, false},
+        {"4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1", Move{B2, A1, BLACK_ROOK, 0, 0}, true},
+        {"4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1", Move{B2, B1, BLACK_BISHOP, 0, 0}, true},
+        {"4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1", Move{B2, A1, WHITE_ROOK, 0, 0}, false},
+        {"4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1", Move{B2, B1, EMPTY, 0, 0}, false},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", Move{E1, G1, WHITE_QUEEN, 0, 0}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(boardFrom(c.fen).isPseudoLegal(c.move), c.accepted)

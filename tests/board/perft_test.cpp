@@ -64,19 +64,25 @@ bool hasDuplicates(std::vector<MoveId> ids) {
     return std::adjacent_find(ids.begin(), ids.end()) != ids.end();
 }
 
-// isPseudoLegal, asked about every pair of an own-piece square and any square, accepts exactly
-// the pairs that generation produces.
-std::string pseudoLegalMismatch(const Board& board, const std::vector<MoveId>& generated) {
+// isPseudoLegal, asked about every pair of an own-piece square and any square, with no promotion
+// and with promotion fields of both colours and of fitting and unfitting kinds, accepts exactly
+// the moves that generation produces.
+std::string pseudoLegalMismatch(const Board& board, std::vector<MoveId> generated) {
+    std::sort(generated.begin(), generated.end());
     const int side = board.sideToMove;
+    const int promotions[] = {EMPTY, pieceOf[side][KNIGHT], pieceOf[side][QUEEN],
+                              pieceOf[side][KING], pieceOf[side ^ 1][QUEEN]};
     Bitboard own = board.colorBitboard[side];
     while (own) {
         const int from = popLowest(own);
         for (int to = 0; to < 64; ++to) {
-            const bool isGenerated = std::any_of(
-                generated.begin(), generated.end(),
-                [&](const MoveId& id) { return std::get<0>(id) == from && std::get<1>(id) == to; });
-            if (board.isPseudoLegal(Move{from, to, EMPTY, 0, 0}) != isGenerated)
-                return std::string("isPseudoLegal ") + squareName[from] + squareName[to];
+            for (int promotion : promotions) {
+                const bool isGenerated = std::binary_search(generated.begin(), generated.end(),
+                                                            MoveId{from, to, promotion});
+                if (board.isPseudoLegal(Move{from, to, promotion, 0, 0}) != isGenerated)
+                    return std::string("isPseudoLegal ") + squareName[from] + squareName[to] +
+                           " promoting to " + std::to_string(promotion);
+            }
         }
     }
     return "";

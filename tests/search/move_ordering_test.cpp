@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "search_test_support.h"
@@ -160,6 +161,57 @@ TEST_F(PickerOrder, InCheckOnlyEvasionsBestFirstAndNoKillers) {
     EXPECT_EQ(indexOf(picked, "b1a3"), picked.size());  // does nothing against the check
     for (std::size_t i = 1; i < picked.size(); ++i) {
         EXPECT_GE(picked[i - 1].score, picked[i].score) << moveToText(picked[i]);
+    }
+}
+
+// Whatever the table and the killer slots hold, the picker hands out exactly the generated moves,
+// each once, promotion piece included: a move of the table or a killer slot is never made with a
+// promotion field that does not fit the position, and never hides another promotion.
+TEST(PickerPromotions, HandsOutEveryGeneratedMoveOnceWhateverTheSlotsHold) {
+    struct Case {
+        const char* fen;
+        const char* hash;
+        int hashPromotion;
+        const char* killer;  // learnt in another position, where it was a quiet move
+    };
+    const Case cases[] = {
+        // A pawn on a7: a queen promotion from the table must not hide the other three, nor a
+        // killer a7a8 (a rook's move elsewhere) push the pawn to a8 unpromoted and hide all four.
+        {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8", WHITE_QUEEN, "e1d1"},
+        {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "e1d1", EMPTY, "a7a8"},
+        // A rook on a7: the table's a7a8q, found for another position, must not crown the rook.
+        {"4k3/R7/8/8/8/8/8/4K3 w - - 0 1", "a7a8", WHITE_QUEEN, "a7a6"},
+        // In check, capturing the checking rook with promotion: every promotion is an evasion.
+        {"4r1k1/3P4/8/8/8/8/8/4K3 w - - 0 1", "d7e8", WHITE_QUEEN, "e1d2"},
+        // Black promotes, with a capture-promotion beside the push.
+        {"4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1", "b2a1", BLACK_KNIGHT, "b2b1"},
+    };
+    auto search = std::make_unique<SimplePVSearch>();
+    for (const Case& c : cases) {
+        const Board board = boardFromFen(c.fen);
+        Move hashMove = moveOf(c.hash, MOVE_HASH);
+        hashMove.promotion = c.hashPromotion;
+        search->killerMoves[PLY][0] = moveOf(c.killer, MOVE_KILLER1);
+        search->killerMoves[PLY][1] = NO_MOVE;
+        const bool inCheck = board.inCheck(board.sideToMove);
+        MoveIterator iterator;
+        std::multiset<std::tuple<int, int, int>> picked;
+        for (Move* m = search->nextMove(board, iterator, hashMove, inCheck, PLY);
+             m != &search->noMove; m = search->nextMove(board, iterator, hashMove, inCheck, PLY)) {
+            picked.insert({m->from, m->to, m->promotion});
+        }
+        MoveIterator generated;
+        if (inCheck) {
+            board.generateEvasions(generated, board.sideToMove);
+        } else {
+            board.generateAllMoves(generated, board.sideToMove);
+        }
+        std::multiset<std::tuple<int, int, int>> expected;
+        for (std::uint64_t i = 0; i < generated.list->count; ++i) {
+            const Move& m = generated.list->moves[i];
+            expected.insert({m.from, m.to, m.promotion});
+        }
+        EXPECT_EQ(picked, expected) << c.fen << " hash " << c.hash << " killer " << c.killer;
     }
 }
 
