@@ -246,8 +246,9 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
         int same = 0;
         for (int i = depth - 1; i >= 1 && scores[i] == score; --i) ++same;
 
-        // 5.7 Without a clock only the depth bound and a stop request end the loop.
-        if (!limits.timed()) continue;
+        // 5.7 Without a clock, and while pondering, only the depth bound and a stop request end
+        //     the loop.
+        if (!onTheClock()) continue;
 
         // 5.8 Timed search.
         if (same > SAME_SCORE_ITERATIONS) break;
@@ -264,11 +265,11 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
         }
     }
 
-    // 6. Report the iteration whose move is played; under "go infinite" or "go ponder" only
-    //    once the front end asks for the answer.
+    // 6. Report the iteration whose move is played; under "go infinite", and while pondering,
+    //    only once the front end asks for the answer.
     //    The helpers are stopped and parked before, so that the report counts all their nodes and
     //    nothing searches on after the bestmove.
-    if (limits.holdsAnswer()) waitForStopRequest();
+    waitUntilAnswerWanted();
     if (helpers != nullptr) helpers->stopHelpers();
     printSearchInfo(completed.line, bestMove.score, cpuTimeMs() - startTimeMs,
                     table->hashFullPermille(), completed.depth, completed.selDepth, completed.alpha,
@@ -280,9 +281,10 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     return bestMove.score;
 }
 
-void SimplePVSearch::waitForStopRequest() const {
+void SimplePVSearch::waitUntilAnswerWanted() const {
     if (stopRequested == nullptr) return;
-    while (!stopFlagSet()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (answerHeld() && !stopFlagSet())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 int SimplePVSearch::searchRootMove(Board& board, const Move& move, int alpha, int beta, int depth,

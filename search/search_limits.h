@@ -31,7 +31,8 @@ struct SearchLimits {
     long blackIncrement = 0;
     int movesToGo = 0;
     long moveTime = 0;
-    // The line contains "ponder": the answer waits for "stop" or "ponderhit".
+    // The line contains "ponder": the search runs on the opponent's time until "ponderhit" or
+    // "stop", without the clock, and holds its answer until then.
     bool ponder = false;
     // Processor time the search may spend, in milliseconds; set by the controller from the clock
     // of the side to move when it queues the search, read only by timed searches.
@@ -61,12 +62,12 @@ struct SearchLimits {
         return MAX_SEARCH_DEPTH;
     }
 
-    // Whether the time budget ends the search.
+    // Whether the time budget ends the search (once it no longer ponders).
     bool timed() const { return mode == CLOCK || mode == MOVE_TIME; }
 
-    // Whether a search whose depth loop ends by itself keeps its answer until it is asked for:
-    // "go infinite" and any line with "ponder".
-    bool holdsAnswer() const { return ponder || mode == INFINITE; }
+    // Whether "ponderhit" turns the search into the search its line describes: a ponder search
+    // whose line sets a limit of its own. Any other search ends on "ponderhit" as on "stop".
+    bool continuesOnPonderhit() const { return ponder && mode != INFINITE; }
 
     bool operator==(const SearchLimits& other) const {
         return mode == other.mode && depth == other.depth && whiteTime == other.whiteTime &&

@@ -18,9 +18,11 @@ SimplePVSearch::SimplePVSearch() {
     }
 }
 
-void SimplePVSearch::attach(TranspositionTable* hashTable, const std::atomic<bool>* stopFlag) {
+void SimplePVSearch::attach(TranspositionTable* hashTable, const std::atomic<bool>* stopFlag,
+                            const std::atomic<bool>* ponderHitFlag) {
     table = hashTable;
     stopRequested = stopFlag;
+    ponderHit = ponderHitFlag;
 }
 
 std::int64_t SimplePVSearch::cpuTimeMicros() {
@@ -32,7 +34,7 @@ long SimplePVSearch::cpuTimeMs() {
 }
 
 bool SimplePVSearch::clockExpired() const {
-    return limits.timed() && (nodes & CLOCK_POLL_MASK) == 0 && cpuTimeMicros() >= deadline;
+    return (nodes & CLOCK_POLL_MASK) == 0 && onTheClock() && cpuTimeMicros() >= deadline;
 }
 
 bool SimplePVSearch::mustStop() {

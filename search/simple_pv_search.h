@@ -58,9 +58,11 @@ public:
     // The bestmove line of the last search, also when outputEnabled was off.
     const std::string& lastAnswer() const { return answer; }
 
-    // The table the search probes and stores, and the flag that asks it to stop (read relaxed;
-    // may be null when nobody will ask).
-    void attach(TranspositionTable* table, const std::atomic<bool>* stopRequested);
+    // The table the search probes and stores, the flag that asks it to stop and the flag that
+    // ends pondering ("ponderhit"); both flags are read relaxed and may be null when nobody will
+    // set them.
+    void attach(TranspositionTable* table, const std::atomic<bool>* stopRequested,
+                const std::atomic<bool>* ponderHit = nullptr);
 
     // The node count as other threads may read it: brought up to date at the clock-poll interval
     // and at the end of a search.
@@ -103,8 +105,8 @@ public:
     int quiescence(Board& board, const NodeInfo& node, int alpha, int beta, int qdepth, int ply,
                    PvLine& pv, bool pvFlag);
 
-    // Set by the front end between searches. A search that holds its answer (limits.holdsAnswer)
-    // waits for the stop flag before its final report once its depth loop has ended by itself.
+    // Set by the front end between searches. A search whose depth loop ends by itself while it
+    // ponders, or under "go infinite", holds its final report until it is asked for.
     SearchLimits limits;
     bool outputEnabled = true;
     // The helper threads searching beside this one, which it stops before its final report and
@@ -134,13 +136,20 @@ private:
     bool stopFlagSet() const {
         return stopRequested != nullptr && stopRequested->load(std::memory_order_relaxed);
     }
+    // A ponder search ponders until "ponderhit"; meanwhile it keeps no clock.
+    bool pondering() const {
+        return limits.ponder &&
+               !(ponderHit != nullptr && ponderHit->load(std::memory_order_relaxed));
+    }
+    bool onTheClock() const { return limits.timed() && !pondering(); }
+    bool answerHeld() const { return limits.mode == INFINITE || pondering(); }
     bool clockExpired() const;
     bool skipsIteration(int depth) const;
     std::uint64_t reportedNodes() const;
     Move* pickStaged(const Board& board, MoveIterator& iterator, Move& hashMove, bool inCheck,
                      int ply, bool quiescenceForm);
     bool killerPlayable(const Board& board, const Move& killer, const Move& hashMove) const;
-    void waitForStopRequest() const;
+    void waitUntilAnswerWanted() const;
     void resetPerSearchState();
     void generateRootMoves(Board& board);
     void orderRootMoves(Board& board);
@@ -163,5 +172,6 @@ private:
 
     TranspositionTable* table = nullptr;
     const std::atomic<bool>* stopRequested = nullptr;
+    const std::atomic<bool>* ponderHit = nullptr;
     mutable std::atomic<std::uint64_t> publishedNodes{0};
 };

@@ -44,8 +44,9 @@ void SearchThreads::endHelpers() {
 }
 
 void SearchThreads::search(const Board& board, TranspositionTable* table,
-                           const std::atomic<bool>* stopRequested) {
-    main->attach(table, stopRequested);
+                           const std::atomic<bool>* stopRequested,
+                           const std::atomic<bool>* ponderHit) {
+    main->attach(table, stopRequested, ponderHit);
     main->helpers = helperSearches.empty() ? nullptr : this;
     if (!helperSearches.empty()) startHelpers(board, table);
     main->search(board);

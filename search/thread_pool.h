@@ -41,9 +41,11 @@ public:
     SimplePVSearch& mainSearch() { return *main; }
 
     // One search of board in the calling thread, with the helpers searching beside it. The main
-    // search stops when its limits or stopRequested say so and stops the helpers itself.
+    // search stops when its limits or stopRequested say so and stops the helpers itself; ponderHit
+    // ends its pondering.
     void search(const Board& board, TranspositionTable* table,
-                const std::atomic<bool>* stopRequested);
+                const std::atomic<bool>* stopRequested,
+                const std::atomic<bool>* ponderHit = nullptr);
 
     // Asks every helper to stop and waits until all are parked. Called by the main search before
     // its final report; once they are parked, a second call returns at once.

@@ -127,6 +127,19 @@ void SearchController::requestStop() {
     stopEverySearchAskedFor();
 }
 
+void SearchController::signalPonderHit() {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (!searching && queue.empty()) return;
+    // Waiting searches learn of it when they start (beginTicket).
+    ponderHitUpToTicket = ticketsIssued;
+    if (!searching) return;
+    if (runningContinuesOnPonderhit) {
+        ponderHit = true;
+    } else {
+        stopRequested = true;
+    }
+}
+
 void SearchController::waitUntilIdle() {
     std::unique_lock<std::mutex> lock(queueMutex);
     becameIdle.wait(lock, [this]() { return !searching && queue.empty(); });
@@ -174,7 +187,7 @@ bool SearchController::takeNextRun(SearchRequest& run) {
 void SearchController::runTickets(const SearchRequest& run) {
     std::string stoppedAnswer;
     for (std::uint64_t ticket = run.firstTicket; ticket <= run.lastTicket; ++ticket) {
-        const bool stoppedBeforeStart = beginTicket(ticket);
+        const bool stoppedBeforeStart = beginTicket(ticket, run.limits);
         if (stoppedBeforeStart && !stoppedAnswer.empty()) {
             writeLine(stoppedAnswer);
             continue;
@@ -186,9 +199,11 @@ void SearchController::runTickets(const SearchRequest& run) {
 }
 
 // Whether the ticket was stopped before its search could start.
-bool SearchController::beginTicket(std::uint64_t ticket) {
+bool SearchController::beginTicket(std::uint64_t ticket, const SearchLimits& limits) {
     std::lock_guard<std::mutex> lock(queueMutex);
-    stopRequested = ticket <= stoppedUpToTicket;
+    runningContinuesOnPonderhit = limits.continuesOnPonderhit();
+    ponderHit = ticket <= ponderHitUpToTicket;
+    stopRequested = ticket <= stoppedUpToTicket || (ponderHit && !runningContinuesOnPonderhit);
     return stopRequested;
 }
 
@@ -202,7 +217,7 @@ void SearchController::runSearch(const SearchRequest& request) {
     // Helpers are made or ended only when the count has changed since the last search.
     searchThreads.resize(request.threads);
     searchThreads.mainSearch().limits = request.limits;
-    searchThreads.search(*request.board, table.get(), &stopRequested);
+    searchThreads.search(*request.board, table.get(), &stopRequested, &ponderHit);
 }
 
 void SearchController::finishRun() {
@@ -210,6 +225,7 @@ void SearchController::finishRun() {
         std::lock_guard<std::mutex> lock(queueMutex);
         searching = false;
         stopRequested = false;
+        ponderHit = false;
         if (!queue.empty()) return;
     }
     becameIdle.notify_all();

@@ -52,9 +52,13 @@ public:
     // The limits of the last "go" since the start or "ucinewgame"; a go line changes only the
     // fields its rule reads and keeps the others.
     const SearchLimits& lastGoLimits() const { return goLimits; }
-    // "stop", "ponderhit", "quit": every search asked for so far ends as soon as it can and
-    // prints its bestmove. Does nothing when no search is running or waiting.
+    // "stop", "quit": every search asked for so far ends as soon as it can and prints its
+    // bestmove. Does nothing when no search is running or waiting.
     void requestStop();
+    // "ponderhit": every ponder search asked for so far whose line sets a limit of its own goes on
+    // as that search, its budget counted from its go; every other search asked for so far ends
+    // as on "stop".
+    void signalPonderHit();
     // Blocks until no search is running or waiting.
     void waitUntilIdle();
     // "quit" and end of input: stops every search, waits for the last bestmove and ends the
@@ -127,7 +131,7 @@ private:
     void workerLoop();
     bool takeNextRun(SearchRequest& run);
     void runTickets(const SearchRequest& run);
-    bool beginTicket(std::uint64_t ticket);
+    bool beginTicket(std::uint64_t ticket, const SearchLimits& limits);
     void runSearch(const SearchRequest& request);
     void finishRun();
     void stopAndWait();
@@ -141,6 +145,7 @@ private:
     SearchLimits goLimits;
     std::atomic<bool> searching{false};
     std::atomic<bool> stopRequested{false};
+    std::atomic<bool> ponderHit{false};
 
     std::mutex searchMutex;
 
@@ -151,6 +156,9 @@ private:
     std::deque<SearchRequest> queue;
     std::uint64_t ticketsIssued = 0;
     std::uint64_t stoppedUpToTicket = 0;
+    std::uint64_t ponderHitUpToTicket = 0;
+    // Whether the running search goes on after "ponderhit".
+    bool runningContinuesOnPonderhit = false;
     bool shuttingDown = false;
     std::thread worker;
 };

@@ -75,8 +75,10 @@ int Uci::execute() {
             break;
         case QUIT:
         case STOP:
-        case PONDERHIT:
             handleStop();
+            break;
+        case PONDERHIT:
+            SearchController::instance().signalPonderHit();
             break;
         case UCINEWGAME:
             handleNewGame();

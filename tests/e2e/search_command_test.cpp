@@ -17,6 +17,8 @@ namespace {
 const std::string MATE_IN_ONE = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 constexpr int TIMED_SEARCH_DEPTH = 9;
 constexpr int DEEPEST_ITERATION = 80;
+// Bound on a search that should end within seconds, generous for the sanitizer builds.
+constexpr int SEARCH_WAIT_MS = 30000;
 
 bool isIterationReport(const std::string& line, int depth) {
     return startsWith(line, "info depth " + std::to_string(depth) + " score ");
@@ -87,23 +89,43 @@ TEST(GoRules, InfiniteAndPonderSearchesAnswerOnlyWhenStopped) {
     }
 }
 
-// "ponder" behind the first parameter does not make the search infinite, but its answer still
-// waits for "ponderhit".
-TEST(GoRules, PonderAfterAMoveTimeKeepsTheMoveTimeSearch) {
+// Pondering runs on the opponent's time, so the clock rules of the line wait for ponderhit: a
+// ponder search of a move-time line deepens like an infinite one. ponderhit then makes it the
+// move-time search of its line, which here has nothing left to do and answers without a stop.
+TEST(GoRules, PonderAfterAMoveTimeIgnoresTheClockUntilPonderhit) {
     Engine engine;
     engine.send(MATE_IN_ONE);
     engine.send("go movetime 60000 ponder");
     const std::vector<std::string> before = engine.readUntil(
-        [](const std::string& line) { return isIterationReport(line, TIMED_SEARCH_DEPTH); });
+        [](const std::string& line) { return isIterationReport(line, DEEPEST_ITERATION); },
+        SEARCH_WAIT_MS);
     ASSERT_FALSE(before.empty());
-    // The report of iteration 9 comes while that iteration still runs. Give the search ample time
-    // to finish it and end by its own time rules; an infinite search would meanwhile go deeper.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(isIterationReport(before.back(), DEEPEST_ITERATION)) << before.back();
     EXPECT_EQ(countBestMoves(engine.syncWithReady()), 0);
     engine.send("ponderhit");
-    const std::vector<std::string> after = engine.readUntil(isBestMoveLine);
+    const std::vector<std::string> after = engine.readUntil(isBestMoveLine, SEARCH_WAIT_MS);
     EXPECT_EQ(countBestMoves(after), 1);
-    EXPECT_EQ(lastReportedDepth(after), TIMED_SEARCH_DEPTH);
+    EXPECT_EQ(lastReportedDepth(after), DEEPEST_ITERATION);
+}
+
+// ponderhit means the opponent played the expected move: the search goes on as the clock search
+// of its line instead of answering with what it has (one iteration, right after the go).
+TEST(GoRules, PonderhitContinuesAsTheSearchOfTheGoLine) {
+    const char* lines[] = {"go ponder wtime 60000 btime 60000 winc 1000 binc 1000",
+                           "go movetime 3000 ponder", "go depth 6 ponder"};
+    Engine engine;
+    for (const char* go : lines) {
+        engine.send("position startpos");
+        engine.send(go);
+        engine.send("ponderhit");
+        const std::vector<std::string> after = engine.readUntil(isBestMoveLine, SEARCH_WAIT_MS);
+        ASSERT_EQ(countBestMoves(after), 1) << go;
+        EXPECT_GE(lastReportedDepth(after), 6) << go;
+    }
+    // A line with no limit of its own has nothing to go on with: ponderhit answers at once.
+    engine.send("go ponder");
+    engine.send("ponderhit");
+    EXPECT_EQ(countBestMoves(engine.readUntil(isBestMoveLine, SEARCH_WAIT_MS)), 1);
 }
 
 TEST(GoRules, PonderWithAClockWaitsForPonderhit) {
