@@ -1,6 +1,7 @@
-// Processor time, the one kind of clock every timing of the engine uses (search deadlines, perft
-// and the self-test), kept in 64 bits: a 32-bit clock_t wraps after about 36 minutes of processor
-// time, which a long match reaches.
+// Processor time, the kind of clock every timing of the engine uses (search budgets, perft and the
+// self-test), kept in 64 bits: a 32-bit clock_t wraps after about 36 minutes of processor time,
+// which a long match reaches. Beside it the wall clock, on which the host charges the engine's
+// time: it bounds a search from outside when a loaded host runs the engine slower.
 #pragma once
 
 #include <cstdint>
@@ -30,4 +31,9 @@ inline std::int64_t threadProcessorTimeMicros() {
 
 inline long threadProcessorTimeMs() {
     return static_cast<long>(threadProcessorTimeMicros() / 1000);
+}
+
+// Wall time on a clock that never jumps, from an arbitrary start.
+inline std::int64_t wallTimeMicros() {
+    return microsOf(CLOCK_MONOTONIC);
 }

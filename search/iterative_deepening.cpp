@@ -67,6 +67,15 @@ std::string scoreText(int score, int lower, int upper) {
     return text;
 }
 
+// The clock reading at which a budget of budgetMs, counted from start, is spent but for the
+// reserve that lets the answer still arrive in time.
+std::int64_t deadlineAfter(std::int64_t startMicros, long budgetMs) {
+    const double reserveMicros =
+        std::clamp((static_cast<double>(budgetMs) - DEADLINE_RESERVE_MS) * 1000.0,
+                   -MAX_DEADLINE_MICROS, MAX_DEADLINE_MICROS);
+    return startMicros + static_cast<std::int64_t>(std::trunc(reserveMicros));
+}
+
 // The line that ends every search: the move played and, when the line goes on, the reply the
 // engine expects.
 std::string answerLine(const Move& bestMove, const Move& ponderMove) {
@@ -85,12 +94,13 @@ void SimplePVSearch::search(const Board& board) {
     // 2. Nothing learnt in an earlier search carries over except the table.
     resetPerSearchState();
 
-    // 3. Stop a little before the budget ends, so the answer still arrives in time.
+    // 3. Stop a little before the budget ends, so the answer still arrives in time: the
+    //    processor-time budget from now, the wall-time limit from the arrival of the go.
     startTimeMs = cpuTimeMs();
-    const double reserveMicros =
-        std::clamp((static_cast<double>(limits.timeBudgetMs) - DEADLINE_RESERVE_MS) * 1000.0,
-                   -MAX_DEADLINE_MICROS, MAX_DEADLINE_MICROS);
-    deadline = cpuTimeMicros() + static_cast<std::int64_t>(std::trunc(reserveMicros));
+    deadline = deadlineAfter(cpuTimeMicros(), limits.timeBudgetMs);
+    wallDeadline = limits.wallBudgetMs > 0
+                       ? deadlineAfter(limits.arrivalWallMicros, limits.wallBudgetMs)
+                       : NO_DEADLINE;
 
     // 4.-5.
     lastScore = iterativeDeepening(position);

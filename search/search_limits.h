@@ -37,6 +37,13 @@ struct SearchLimits {
     // Processor time the search may spend, in milliseconds; set by the controller from the clock
     // of the side to move when it queues the search, read only by timed searches.
     long timeBudgetMs = 0;
+    // Wall time the search may take from the arrival of its go, in milliseconds, whatever
+    // processor time it has had; 0 for none. Set by the controller like the budget: the clock's
+    // cap for the GUI's reserve, or the move time.
+    long wallBudgetMs = 0;
+    // When the go arrived, on the wall clock in microseconds. Not part of what a go asks for:
+    // equal requests may differ in it.
+    std::int64_t arrivalWallMicros = 0;
 
     static SearchLimits toDepth(int depth) {
         SearchLimits limits;
@@ -74,6 +81,6 @@ struct SearchLimits {
                whiteIncrement == other.whiteIncrement && blackTime == other.blackTime &&
                blackIncrement == other.blackIncrement && movesToGo == other.movesToGo &&
                moveTime == other.moveTime && ponder == other.ponder &&
-               timeBudgetMs == other.timeBudgetMs;
+               timeBudgetMs == other.timeBudgetMs && wallBudgetMs == other.wallBudgetMs;
     }
 };

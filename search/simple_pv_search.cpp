@@ -34,7 +34,8 @@ long SimplePVSearch::cpuTimeMs() {
 }
 
 bool SimplePVSearch::clockExpired() const {
-    return (nodes & CLOCK_POLL_MASK) == 0 && onTheClock() && cpuTimeMicros() >= deadline;
+    return (nodes & CLOCK_POLL_MASK) == 0 && onTheClock() &&
+           (cpuTimeMicros() >= deadline || wallTimeMicros() >= wallDeadline);
 }
 
 bool SimplePVSearch::mustStop() {

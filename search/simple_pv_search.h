@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,7 @@
 
 constexpr int PLY_SLOTS = MAX_PLY + 1;
 constexpr int MAX_SEARCH_PLY = 98;  // a node beyond this ply returns its static evaluation
+constexpr std::int64_t NO_DEADLINE = INT64_MAX;
 
 class SearchThreads;
 
@@ -121,6 +123,7 @@ public:
     long searchTimeMs = 0;
     std::uint64_t nodes = 0;
     std::int64_t deadline = 0;  // processor-clock microseconds at which a timed search stops
+    std::int64_t wallDeadline = NO_DEADLINE;  // wall-clock microseconds at which it stops
     MoveIterator rootMoves;
     Move killerMoves[PLY_SLOTS][2];
     std::uint64_t rootNodeCounts[MAX_MOVES];

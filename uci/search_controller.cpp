@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/output.h"
+#include "core/processor_clock.h"
 
 namespace {
 
@@ -47,10 +48,14 @@ long bandDivisor(long remaining) {
 
 }  // namespace
 
-long clockBudgetMs(long remaining, long increment, int movesToGo) {
+long clockCapMs(long remaining) {
     const long margin = std::max(MIN_SAFETY_MARGIN_MS, remaining / SAFETY_MARGIN_FRACTION);
-    if (remaining <= margin) return MIN_BUDGET_MS;
-    const long cap = remaining - margin;
+    return remaining <= margin ? MIN_BUDGET_MS : remaining - margin;
+}
+
+long clockBudgetMs(long remaining, long increment, int movesToGo) {
+    const long cap = clockCapMs(remaining);
+    if (cap == MIN_BUDGET_MS) return MIN_BUDGET_MS;
     const long share = movesToGo > 0 ? remaining / movesToGo : remaining / bandDivisor(remaining);
     // Compared before adding, so that no increment, however large, can overflow the sum.
     const long bonus = std::max(increment, 0L);
@@ -80,6 +85,11 @@ long SearchController::allocateTime(const SearchLimits& limits) const {
                          limits.movesToGo);
 }
 
+long SearchController::allocateWallTime(const SearchLimits& limits) const {
+    if (limits.mode == MOVE_TIME) return std::max(limits.moveTime, MIN_BUDGET_MS);
+    return clockCapMs(board.sideToMove == WHITE ? limits.whiteTime : limits.blackTime);
+}
+
 SearchController::SearchRequest SearchController::makeRequest() {
     if (!boardShared) boardShared = std::make_shared<const Board>(board);
     SearchRequest request;
@@ -90,12 +100,16 @@ SearchController::SearchRequest SearchController::makeRequest() {
     if (goLimits.mode == DEPTH) {
         request.limits.depth = std::clamp(goLimits.depth, 1, MAX_SEARCH_DEPTH);
     }
-    if (goLimits.timed()) request.limits.timeBudgetMs = allocateTime(goLimits);
+    if (goLimits.timed()) {
+        request.limits.timeBudgetMs = allocateTime(goLimits);
+        request.limits.wallBudgetMs = allocateWallTime(goLimits);
+    }
     return request;
 }
 
 void SearchController::startSearch(const SearchLimits& limits) {
     goLimits = limits;
+    goLimits.arrivalWallMicros = wallTimeMicros();
     queueRequest(makeRequest());
     requestQueued.notify_one();
 }

@@ -41,6 +41,10 @@
 // remaining time by a margin for the GUI's latency, so that no budget spends the whole clock, and
 // it is never below 1 ms.
 long clockBudgetMs(long remaining, long increment, int movesToGo);
+// The most of the remaining time any search on the clock may take: all but the margin for the
+// GUI's latency, and never below 1 ms. A clock search ends when this much wall time has passed
+// since its go, however little processor time a loaded host has given it.
+long clockCapMs(long remaining);
 
 class SearchController {
 public:
@@ -92,6 +96,8 @@ public:
     // The budget of a CLOCK or MOVE_TIME search of the current position, from the side to move's
     // clock.
     long allocateTime(const SearchLimits& limits) const;
+    // The wall time from the go that the same search may take: the clock's cap, or the move time.
+    long allocateWallTime(const SearchLimits& limits) const;
 
     const TranspositionTable* currentTable() const { return table.get(); }
 

@@ -1,6 +1,7 @@
 // "go" and "position" as seen through the pipes: which rule of a go line decides the kind of
 // search, read from the depth of the last report before bestmove.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <string>
@@ -338,6 +339,43 @@ TEST(InfoLines, ReportNodesPerSecondOfTheirOwnTime) {
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+// The processor time of the last report of a search that runs while the engine is held still for
+// longer than its limit. A held process spends no processor time, but the host's clock, which is
+// wall time, runs on.
+long long processorMsAfterAHold(const std::string& go, int holdMs) {
+    Engine engine;
+    engine.send("setoption name Threads value 1");
+    engine.send("position startpos");
+    engine.send(go);
+    // The first report shows that the go has been read and its search runs.
+    engine.readUntilPrefix("info depth 1 ", SEARCH_WAIT_MS);
+    kill(engine.processId(), SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+    kill(engine.processId(), SIGCONT);
+    const std::vector<std::string> lines = engine.readUntil(isBestMoveLine, SEARCH_WAIT_MS);
+    EXPECT_EQ(countBestMoves(lines), 1) << go;
+    return lines.size() >= 2 ? fieldOf(lines[lines.size() - 2], "time") : -1;
+}
+
+// A clock or move-time search ends by the wall clock too: once the time since its go passes the
+// clock's cap, or the move time, it answers however little processor time it has had.
+TEST(WallClock, EndsClockAndMoveTimeSearchesThatTheProcessorClockWouldLetRun) {
+    struct HoldCase {
+        std::string go;
+        int holdMs;
+    };
+    // Each budget is nearly three seconds of processor time; each hold outlasts it on the wall.
+    const HoldCase cases[] = {
+        {"go movetime 2900", 3200},
+        {"go wtime 3000 btime 3000 movestogo 1", 3200},
+    };
+    for (const HoldCase& c : cases) {
+        const long long spent = processorMsAfterAHold(c.go, c.holdMs);
+        EXPECT_GE(spent, 0) << c.go;
+        EXPECT_LT(spent, 500) << c.go;
+    }
 }
 
 }  // namespace

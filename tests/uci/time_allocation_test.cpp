@@ -57,6 +57,13 @@ TEST(ClockBudget, NeverReachesTheRemainingTime) {
     }
 }
 
+TEST(ClockCap, LeavesTheLargerMarginForTheGui) {
+    const long cases[][2] = {
+        {2000, 1900}, {60000, 57000}, {1000, 950}, {100, 50}, {51, 1}, {30, 1}, {0, 1}, {-500, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(clockCapMs(c[0]), c[1]) << c[0] << " ms left";
+}
+
 TEST(ClockBudget, StaysBelowTheClockThroughoutLongGames) {
     struct Game {
         long start;
@@ -99,6 +106,16 @@ TEST_F(AllocateTime, ReadsTheClockOfTheSideToMove) {
     EXPECT_EQ(controller.allocateTime(limits), 2400);
     controller.setFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "");
     EXPECT_EQ(controller.allocateTime(limits), 158);
+}
+
+TEST_F(AllocateTime, CapsTheWallTimeByTheClockOfTheSideToMove) {
+    limits.mode = CLOCK;
+    EXPECT_EQ(controller.allocateWallTime(limits), 57000);
+    controller.setFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "");
+    EXPECT_EQ(controller.allocateWallTime(limits), 949);
+    limits.mode = MOVE_TIME;
+    limits.moveTime = 700;
+    EXPECT_EQ(controller.allocateWallTime(limits), 700);
 }
 
 TEST_F(AllocateTime, GivesAMoveTimeSearchExactlyItsTime) {
