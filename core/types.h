@@ -163,21 +163,17 @@ struct MoveList {
     std::uint64_t count;
     std::uint64_t cursor;
     std::uint64_t savedCursor;
-    std::int32_t stage;
 
     // Only the counters: no reader looks past count, and clearing every slot would cost a 5 KB
     // write at each search node.
-    void reset() {
-        count = cursor = savedCursor = 0;
-        stage = 0;
-    }
+    void reset() { count = cursor = savedCursor = 0; }
     void append(int from, int to, int promotion, int type) {
         if (count < MAX_MOVES) moves[count++] = Move{from, to, promotion, 0, type};
     }
 };
 
 // Owns one move list and points at the list it works on: its own, or one the caller supplies.
-// The staged picking itself belongs to the search (move ordering).
+// The staged picking itself belongs to the search (search/move_picker.h).
 class MoveIterator {
 public:
     MoveIterator() : list(&ownList) { list->reset(); }

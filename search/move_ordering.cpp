@@ -1,5 +1,5 @@
-// The staged move picker, its scores, the static exchange evaluation, the killer and history
-// tables and the sorts of the root move list.
+// What the move picker orders by: the scores of the moves, the static exchange evaluation, the
+// killer and history tables; and the sorts of the root move list.
 #include <algorithm>
 #include <cassert>
 #include <climits>
@@ -15,19 +15,6 @@ using namespace search_facts;
 
 namespace {
 
-enum PickStage : int {
-    STAGE_START = 0,
-    STAGE_GENERATE_EVASIONS = 1,
-    STAGE_EVASIONS = 2,
-    STAGE_GENERATE_CAPTURES = 4,
-    STAGE_CAPTURES = 5,
-    STAGE_FIRST_KILLER = 6,
-    STAGE_SECOND_KILLER = 7,
-    STAGE_GENERATE_QUIETS = 8,
-    STAGE_QUIETS = 9,
-    STAGE_DONE = 10
-};
-
 // Added to every scored move by its type, so that the types form bands.
 constexpr int moveTypeBonus[] = {0, 8000, 6000, 9500, 9000, 4500, 4000, 100, -900, 5000};
 static_assert(sizeof(moveTypeBonus) / sizeof(moveTypeBonus[0]) == MOVE_CASTLE + 1,
@@ -35,10 +22,6 @@ static_assert(sizeof(moveTypeBonus) / sizeof(moveTypeBonus[0]) == MOVE_CASTLE + 
 
 constexpr int KING_CAPTURE_SCORE = 12800;
 constexpr int MAX_EXCHANGE_LENGTH = 34;  // 32 pieces plus the first gain and the closing one
-
-bool exhausted(const MoveList& list) {
-    return list.cursor >= list.count;
-}
 
 // Bishops and queens, and rooks and queens, of both colours.
 Bitboard diagonalSliders(const Board& board) {
@@ -73,14 +56,6 @@ int leastValuableAttacker(const Board& board, Bitboard attackers, int side, int&
         }
     }
     return EMPTY;
-}
-
-// The table's move goes first when it is playable here. Out of check the capture search takes it
-// only when it would search it anyway: a quiet move stored by the main search would make it follow
-// quiet moves, level after level, as far as the ply limit.
-bool hashMovePlayable(const Board& board, const Move& hashMove, bool inCheck, bool quiescenceForm) {
-    if (hashMove.from == NO_SQUARE || !board.isPseudoLegal(hashMove)) return false;
-    return !quiescenceForm || inCheck || isCaptureOrPromotion(board, hashMove);
 }
 
 }  // namespace
@@ -186,100 +161,6 @@ void SimplePVSearch::updateHistory(const Board& board, const Move& move, int dep
     const std::int64_t grown =
         static_cast<std::int64_t>(entry) + static_cast<std::int64_t>(depth) * depth;
     entry = grown > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(grown);
-}
-
-// A killer is offered only as a quiet move that is playable here; a capture on its squares is
-// found by the capture stage.
-bool SimplePVSearch::killerPlayable(const Board& board, const Move& killer,
-                                    const Move& hashMove) const {
-    return killer.from != NO_SQUARE && !identicalMove(killer, hashMove) &&
-           !isCapture(board, killer) && !isEnPassantCapture(board, killer) &&
-           board.isPseudoLegal(killer);
-}
-
-Move* SimplePVSearch::pickStaged(const Board& board, MoveIterator& iterator, Move& hashMove,
-                                 bool inCheck, int ply, bool quiescenceForm) {
-    MoveList& list = *iterator.list;
-    const int side = board.sideToMove;
-    for (;;) {
-        switch (list.stage) {
-            case STAGE_START:
-                list.stage = inCheck ? STAGE_GENERATE_EVASIONS : STAGE_GENERATE_CAPTURES;
-                if (hashMovePlayable(board, hashMove, inCheck, quiescenceForm)) return &hashMove;
-                break;
-            case STAGE_GENERATE_EVASIONS:
-                board.generateEvasions(iterator, side);
-                scoreMoves(board, iterator);
-                list.stage = STAGE_EVASIONS;
-                break;
-            case STAGE_EVASIONS:
-                while (!exhausted(list)) {
-                    Move* move = pickBest(iterator);
-                    if (!identicalMove(*move, hashMove)) return move;
-                }
-                list.stage = STAGE_DONE;
-                break;
-            case STAGE_GENERATE_CAPTURES:
-                board.generateCaptures(iterator, side);
-                scoreMoves(board, iterator);
-                list.stage = STAGE_CAPTURES;
-                break;
-            case STAGE_CAPTURES:
-                while (!exhausted(list)) {
-                    Move* move = pickBest(iterator);
-                    if (identicalMove(*move, hashMove)) continue;
-                    if (move->type == MOVE_BAD_CAPTURE && !quiescenceForm) {
-                        // Losing captures wait behind the killers and the better quiet moves.
-                        --list.cursor;
-                        break;
-                    }
-                    return move;
-                }
-                list.stage = quiescenceForm ? STAGE_DONE : STAGE_FIRST_KILLER;
-                break;
-            case STAGE_FIRST_KILLER:
-                list.stage = STAGE_SECOND_KILLER;
-                if (killerPlayable(board, killerMoves[ply][0], hashMove)) {
-                    return &killerMoves[ply][0];
-                }
-                break;
-            case STAGE_SECOND_KILLER:
-                list.stage = STAGE_GENERATE_QUIETS;
-                if (killerPlayable(board, killerMoves[ply][1], hashMove)) {
-                    return &killerMoves[ply][1];
-                }
-                break;
-            case STAGE_GENERATE_QUIETS: {
-                board.generateQuietMoves(iterator, side);
-                scoreMoves(board, iterator);
-                list.stage = STAGE_QUIETS;
-                break;
-            }
-            case STAGE_QUIETS:
-                while (!exhausted(list)) {
-                    Move* move = pickBest(iterator);
-                    if (!identicalMove(*move, hashMove) &&
-                        !identicalMove(*move, killerMoves[ply][0]) &&
-                        !identicalMove(*move, killerMoves[ply][1])) {
-                        return move;
-                    }
-                }
-                list.stage = STAGE_DONE;
-                break;
-            default:
-                return &noMove;
-        }
-    }
-}
-
-Move* SimplePVSearch::nextMove(const Board& board, MoveIterator& iterator, Move& hashMove,
-                               bool inCheck, int ply) {
-    return pickStaged(board, iterator, hashMove, inCheck, ply, false);
-}
-
-Move* SimplePVSearch::nextQuiescenceMove(const Board& board, MoveIterator& iterator, Move& hashMove,
-                                         bool inCheck) {
-    return pickStaged(board, iterator, hashMove, inCheck, 0, true);
 }
 
 namespace {

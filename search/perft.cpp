@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/output.h"
+#include "search/move_picker.h"
 #include "search/simple_pv_search.h"
 
 std::int64_t SimplePVSearch::perft(Board& board, int depth, int ply) {
@@ -21,17 +22,15 @@ std::int64_t SimplePVSearch::perft(Board& board, int depth, int ply) {
 // the moves, each is tested for legality before it is made, and only the legal ones are made.
 std::int64_t SimplePVSearch::perftLeaves(Board& board, int depth, int ply) {
     if (depth == 1) return board.countLegalMoves();
-    MoveIterator iterator;
-    Move hashMove = noMove;
     const KingSafety safety = board.kingSafety();
     const bool inCheck = safety.checkers != 0;
-    const int killerPly = std::min(ply, MAX_PLY);
+    MovePicker picker(*this, board, NO_MOVE, inCheck, std::min(ply, MAX_PLY));
     std::int64_t total = 0;
-    for (Move* move = nextMove(board, iterator, hashMove, inCheck, killerPly); move != &noMove;
-         move = nextMove(board, iterator, hashMove, inCheck, killerPly)) {
-        if (!board.isLegal(*move, safety)) continue;
+    Move move;
+    while (picker.next(move)) {
+        if (!board.isLegal(move, safety)) continue;
         UndoRecord undo;
-        board.makeMove(*move, undo);
+        board.makeMove(move, undo);
         total += perftLeaves(board, depth - 1, ply + 1);
         board.unmakeMove(undo);
     }

@@ -1,6 +1,7 @@
 // The principal-variation search: open-window nodes, which prune nothing and take no cut-off
 // from the table, so that the reported line and score are searched in full.
 #include "search/move_facts.h"
+#include "search/move_picker.h"
 #include "search/simple_pv_search.h"
 
 using namespace search_facts;
@@ -46,10 +47,9 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
     Move bestMove = NO_MOVE;
     int legal = 0;
     int quiets = 0;
-    MoveIterator iterator;
-    for (Move* picked = nextMove(board, iterator, hashMove, node.inCheck, ply); picked != &noMove;
-         picked = nextMove(board, iterator, hashMove, node.inCheck, ply)) {
-        const Move move = *picked;
+    MovePicker picker(*this, board, hashMove, node.inCheck, ply);
+    Move move;
+    while (picker.next(move)) {
         UndoRecord undo;
         if (!board.makeLegalMove(move, undo)) continue;
         ++legal;

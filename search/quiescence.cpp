@@ -1,6 +1,7 @@
 // The quiescence search: captures only (every evasion when in check) until the position is quiet
 // enough for the static evaluation.
 #include "search/move_facts.h"
+#include "search/move_picker.h"
 #include "search/simple_pv_search.h"
 
 using namespace search_facts;
@@ -56,10 +57,9 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
     line.length = 0;
     Move bestMove = NO_MOVE;
     int legal = 0;
-    MoveIterator iterator;
-    for (Move* picked = nextQuiescenceMove(board, iterator, hashMove, node.inCheck);
-         picked != &noMove; picked = nextQuiescenceMove(board, iterator, hashMove, node.inCheck)) {
-        const Move move = *picked;
+    MovePicker picker = MovePicker::forQuiescence(*this, board, hashMove, node.inCheck);
+    Move move;
+    while (picker.next(move)) {
         UndoRecord undo;
         if (!board.makeLegalMove(move, undo)) continue;
         ++legal;

@@ -82,11 +82,7 @@ public:
     bool mustStop();
     static void updatePv(PvLine& parentLine, const Move& move, const PvLine& childLine);
 
-    // Move ordering.
-    Move* nextMove(const Board& board, MoveIterator& iterator, Move& hashMove, bool inCheck,
-                   int ply);
-    Move* nextQuiescenceMove(const Board& board, MoveIterator& iterator, Move& hashMove,
-                             bool inCheck);
+    // Move ordering; the staged picking itself is the MovePicker's.
     static Move* pickBest(MoveIterator& iterator);
     void scoreMoves(const Board& board, MoveIterator& iterator) const;
     static int staticExchange(const Board& board, const Move& move);
@@ -129,7 +125,6 @@ public:
     std::uint64_t rootNodeCounts[MAX_MOVES];
     std::int32_t historyTable[PIECE_CODES][SQUARE_COUNT];
     Evaluator evaluator;
-    Move noMove = NO_MOVE;
     NodeInfo rootNode{false, NO_MOVE};
     int selDepth = 0;
     int aspirationDelta = 0;
@@ -149,9 +144,6 @@ private:
     bool clockExpired() const;
     bool skipsIteration(int depth) const;
     std::uint64_t reportedNodes() const;
-    Move* pickStaged(const Board& board, MoveIterator& iterator, Move& hashMove, bool inCheck,
-                     int ply, bool quiescenceForm);
-    bool killerPlayable(const Board& board, const Move& killer, const Move& hashMove) const;
     void waitUntilAnswerWanted() const;
     void resetPerSearchState();
     void generateRootMoves(Board& board);

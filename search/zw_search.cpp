@@ -1,6 +1,7 @@
 // The zero-window search for every node off the principal variation: it only has to decide
 // whether the score reaches beta, so here live the table cut-offs and all selective rules.
 #include "search/move_facts.h"
+#include "search/move_picker.h"
 #include "search/simple_pv_search.h"
 
 using namespace search_facts;
@@ -129,10 +130,9 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
     const int moveCountLimit = 4 * depth + 6;
     const int deepReduction = depth / 8 + 1;
     const int futilityValue = eval + FUTILITY_MARGIN_PER_PLY * depth;
-    MoveIterator iterator;
-    for (Move* picked = nextMove(board, iterator, hashMove, node.inCheck, ply); picked != &noMove;
-         picked = nextMove(board, iterator, hashMove, node.inCheck, ply)) {
-        const Move move = *picked;
+    MovePicker picker(*this, board, hashMove, node.inCheck, ply);
+    Move move;
+    while (picker.next(move)) {
         UndoRecord undo;
         if (!board.makeLegalMove(move, undo)) continue;
         ++legal;

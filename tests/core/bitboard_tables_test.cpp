@@ -128,18 +128,15 @@ TEST(MoveListTest, NewIteratorListIsEmptyAndFullListRefusesMoreMoves) {
     MoveIterator iterator;
     EXPECT_EQ(iterator.list, &iterator.ownList);
     EXPECT_EQ(iterator.list->count, 0u);
-    EXPECT_EQ(iterator.list->stage, 0);
     for (std::size_t i = 0; i < MAX_MOVES + 10; ++i) iterator.list->append(A1, B1, EMPTY, 0);
     EXPECT_EQ(iterator.list->count, MAX_MOVES);
 
     // A list handed to a new iterator starts over, whatever it held.
     iterator.list->cursor = iterator.list->savedCursor = 3;
-    iterator.list->stage = 5;
     MoveIterator reused(*iterator.list);
     EXPECT_EQ(reused.list->count, 0u);
     EXPECT_EQ(reused.list->cursor, 0u);
     EXPECT_EQ(reused.list->savedCursor, 0u);
-    EXPECT_EQ(reused.list->stage, 0);
 }
 
 }  // namespace

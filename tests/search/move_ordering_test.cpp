@@ -5,6 +5,8 @@
 #include <tuple>
 #include <utility>
 
+#include "search/move_facts.h"
+#include "search/move_picker.h"
 #include "search_test_support.h"
 
 namespace {
@@ -57,12 +59,9 @@ protected:
 
     // Every move the picker hands out, in order.
     std::vector<Move> pickAll(Move hashMove, bool inCheck = false) {
-        MoveIterator iterator;
+        MovePicker picker(*search, board, hashMove, inCheck, PLY);
         std::vector<Move> picked;
-        for (Move* m = search->nextMove(board, iterator, hashMove, inCheck, PLY);
-             m != &search->noMove; m = search->nextMove(board, iterator, hashMove, inCheck, PLY)) {
-            picked.push_back(*m);
-        }
+        for (Move move; picker.next(move);) picked.push_back(move);
         return picked;
     }
 
@@ -194,12 +193,9 @@ TEST(PickerPromotions, HandsOutEveryGeneratedMoveOnceWhateverTheSlotsHold) {
         search->killerMoves[PLY][0] = moveOf(c.killer, MOVE_KILLER1);
         search->killerMoves[PLY][1] = NO_MOVE;
         const bool inCheck = board.inCheck(board.sideToMove);
-        MoveIterator iterator;
+        MovePicker picker(*search, board, hashMove, inCheck, PLY);
         std::multiset<std::tuple<int, int, int>> picked;
-        for (Move* m = search->nextMove(board, iterator, hashMove, inCheck, PLY);
-             m != &search->noMove; m = search->nextMove(board, iterator, hashMove, inCheck, PLY)) {
-            picked.insert({m->from, m->to, m->promotion});
-        }
+        for (Move m; picker.next(m);) picked.insert({m.from, m.to, m.promotion});
         MoveIterator generated;
         if (inCheck) {
             board.generateEvasions(generated, board.sideToMove);
@@ -238,9 +234,13 @@ TEST(QuiescencePicker, TakesOnlyATableMoveItWouldSearchAnyway) {
         const Board board = boardFromFen(c.fen);
         Move hashMove = moveOf(c.hash, MOVE_HASH);
         hashMove.promotion = c.promotion;
-        MoveIterator iterator;
-        const Move* first = search->nextQuiescenceMove(board, iterator, hashMove, c.inCheck);
-        EXPECT_EQ(first == &hashMove, c.offeredFirst) << c.fen << " " << c.hash;
+        MovePicker picker = MovePicker::forQuiescence(*search, board, hashMove, c.inCheck);
+        Move first = NO_MOVE;
+        ASSERT_TRUE(picker.next(first)) << c.fen;
+        // Only the table's move carries the table's type; generated moves never do.
+        const bool tableMoveFirst =
+            first.type == MOVE_HASH && search_facts::identicalMove(first, hashMove);
+        EXPECT_EQ(tableMoveFirst, c.offeredFirst) << c.fen << " " << c.hash;
     }
 }
 

@@ -1,6 +1,7 @@
 // Leaf counts through the search's staged picker against the published figures, and the perft
 // report.
 #include "search/move_facts.h"
+#include "search/move_picker.h"
 #include "search_test_support.h"
 
 namespace {
@@ -81,15 +82,12 @@ public:
         hashMove.type = MOVE_HASH;
         setKillers(board, legal, ply);
         std::vector<Move> picked;
-        MoveIterator iterator;
-        const bool inCheck = board.inCheck(board.sideToMove);
-        for (Move* move = search.nextMove(board, iterator, hashMove, inCheck, ply);
-             move != &search.noMove;
-             move = search.nextMove(board, iterator, hashMove, inCheck, ply)) {
+        MovePicker picker(search, board, hashMove, board.inCheck(board.sideToMove), ply);
+        for (Move move; picker.next(move);) {
             UndoRecord undo;
-            if (!board.makeLegalMove(*move, undo)) continue;
+            if (!board.makeLegalMove(move, undo)) continue;
             board.unmakeMove(undo);
-            picked.push_back(*move);
+            picked.push_back(move);
         }
         if (idsOf(picked) != idsOf(legal)) {
             failure = "picker hands out " + textOf(picked) + " instead of " + textOf(legal) +
