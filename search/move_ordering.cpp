@@ -113,7 +113,8 @@ int SimplePVSearch::staticExchange(const Board& board, const Move& move) {
 
     const Bitboard diagonal = diagonalSliders(board);
     const Bitboard straight = straightSliders(board);
-    const Bitboard sliders = diagonal | straight;
+    const Bitboard diagonalRays = diagonalLine[target] | antiDiagonalLine[target];
+    const Bitboard straightRays = rankLine[target] | fileLine[target];
 
     int gain[MAX_EXCHANGE_LENGTH];
     gain[0] = pieceValue[victim];
@@ -127,12 +128,15 @@ int SimplePVSearch::staticExchange(const Board& board, const Move& move) {
     for (;;) {
         gain[j + 1] = pieceValue[capturer] - gain[j];
         seen |= attackers;
-        attackers &= ~squareBit[capturerSquare];
-        occ &= ~squareBit[capturerSquare];
-        // A slider behind the piece that has just captured now sees the target too.
-        if ((sliders & ~seen) != 0) {
-            attackers |= (bishopAttacks(target, occ) & diagonal & ~seen) |
-                         (rookAttacks(target, occ) & straight & ~seen);
+        const Bitboard vacated = squareBit[capturerSquare];
+        attackers &= ~vacated;
+        occ &= ~vacated;
+        // A slider behind the piece that has just captured now sees the target too. Only the line
+        // through the vacated square opens, so only sliders of that line's kind are looked for.
+        if ((vacated & diagonalRays) != 0 && (diagonal & ~seen) != 0) {
+            attackers |= bishopAttacks(target, occ) & diagonal & ~seen;
+        } else if ((vacated & straightRays) != 0 && (straight & ~seen) != 0) {
+            attackers |= rookAttacks(target, occ) & straight & ~seen;
         }
         const int next = leastValuableAttacker(board, attackers, side, capturerSquare);
         if (next == EMPTY) break;
