@@ -130,6 +130,7 @@ private:
     void putPiece(int piece, int square);
     void takePiece(int piece, int square);
     void shiftPiece(int piece, int from, int to);
+    void carryPiece(int piece, int from, int to);
     int castlingIndex() const { return castlingRights[WHITE] * 4 + castlingRights[BLACK]; }
     Bitboard enPassantTarget(int color) const;
     Bitboard attackersOf(int color, int square, Bitboard occupied) const;
@@ -172,13 +173,19 @@ inline void Board::takePiece(int piece, int square) {
     if (pieceKind[piece] == KING) kingSquare[color] = NO_SQUARE;
 }
 
-// Moves a piece without changing counts or material (the castling rook).
+// Moves a piece to an empty square without changing counts or material (the castling rook).
 inline void Board::shiftPiece(int piece, int from, int to) {
     const Bitboard both = squareBit[from] | squareBit[to];
     pieceBitboard[piece] ^= both;
     colorBitboard[pieceColor[piece]] ^= both;
     squares[from] = EMPTY;
     squares[to] = piece;
+}
+
+// Moves a piece of any kind to an empty square: a king takes its square along.
+inline void Board::carryPiece(int piece, int from, int to) {
+    shiftPiece(piece, from, to);
+    if (pieceKind[piece] == KING) kingSquare[pieceColor[piece]] = to;
 }
 
 // Coordinate text of a move: e2e4, e1g1, e7e8q; empty for a move without squares.

@@ -100,9 +100,6 @@ void Board::makeMove(const Move& move, UndoRecord& undo) {
     undo.from = from;
     undo.to = to;
 
-    takePiece(piece, from);
-    key ^= zobristPiece[piece][from];
-
     undo.capturedPiece = captured;
     undo.captureFlag = captured != EMPTY;
     undo.captureSquare = NO_SQUARE;
@@ -114,10 +111,17 @@ void Board::makeMove(const Move& move, UndoRecord& undo) {
         halfMoveClock = 0;
     }
 
+    // Only a promotion changes what stands on the board; any other move carries its piece across,
+    // leaving counts and material as they are.
     const int placed = move.promotion == EMPTY ? piece : move.promotion;
     undo.promotionFlag = move.promotion != EMPTY;
-    putPiece(placed, to);
-    key ^= zobristPiece[placed][to];
+    if (undo.promotionFlag) {
+        takePiece(piece, from);
+        putPiece(placed, to);
+    } else {
+        carryPiece(piece, from, to);
+    }
+    key ^= zobristPiece[piece][from] ^ zobristPiece[placed][to];
 
     // Most positions of a search have no rights left, and then nothing here can change.
     if (castlingRights[WHITE] | castlingRights[BLACK]) {
@@ -161,8 +165,12 @@ bool Board::makeLegalMove(const Move& move, UndoRecord& undo) {
 }
 
 void Board::unmakeMove(const UndoRecord& undo) {
-    takePiece(squares[undo.to], undo.to);
-    putPiece(undo.movingPiece, undo.from);
+    if (undo.promotionFlag) {
+        takePiece(squares[undo.to], undo.to);
+        putPiece(undo.movingPiece, undo.from);
+    } else {
+        carryPiece(undo.movingPiece, undo.to, undo.from);
+    }
     halfMoveClock = undo.savedHalfMoveClock;
     phase = undo.savedPhase;
     if (undo.captureFlag) putPiece(undo.capturedPiece, undo.captureSquare);
