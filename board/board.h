@@ -75,6 +75,11 @@ public:
     // The number of legal moves of the side to move, none of them made.
     int countLegalMoves() const;
 
+    // The key after a quiet move or a plain capture, told before the move is made; for castling,
+    // en passant, promotions, double steps and moves that cost a castling right it may differ.
+    // Good for loading the next position's table entry early, not for anything exact.
+    Key keyAfterGuess(const Move& move) const;
+
     // Making and unmaking moves, and the draw test.
     void makeMove(const Move& move, UndoRecord& undo);
     // Makes a pseudo-legal move and keeps it only if the mover's king is then safe; otherwise the

@@ -156,6 +156,16 @@ void Board::makeMove(const Move& move, UndoRecord& undo) {
     phase = 32 - colorPieceCount[WHITE] - colorPieceCount[BLACK];
 }
 
+Key Board::keyAfterGuess(const Move& move) const {
+    const int piece = squares[move.from];
+    const int captured = squares[move.to];
+    Key guess = key ^ zobristSide[WHITE] ^ zobristSide[BLACK] ^ zobristPiece[piece][move.from] ^
+                zobristPiece[piece][move.to];
+    if (captured != EMPTY) guess ^= zobristPiece[captured][move.to];
+    if (enPassantSquare != NO_SQUARE) guess ^= zobristEnPassant[squareFile[enPassantSquare]];
+    return guess;
+}
+
 bool Board::makeLegalMove(const Move& move, UndoRecord& undo) {
     const int mover = sideToMove;
     makeMove(move, undo);

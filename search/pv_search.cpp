@@ -51,6 +51,7 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
     Move move;
     while (picker.next(move)) {
         UndoRecord undo;
+        table->prefetch(board.keyAfterGuess(move));
         if (!board.makeLegalMove(move, undo)) continue;
         ++legal;
         if (move.type == MOVE_QUIET) ++quiets;

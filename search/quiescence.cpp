@@ -61,6 +61,7 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
     Move move;
     while (picker.next(move)) {
         UndoRecord undo;
+        table->prefetch(board.keyAfterGuess(move));
         if (!board.makeLegalMove(move, undo)) continue;
         ++legal;
 

@@ -83,6 +83,9 @@ public:
     // and the fill estimate starts again from 0.
     void newSearch();
 
+    // Starts loading the bucket of key, so that a probe of key soon after finds it in the cache:
+    // nearly every probe lands far from the last one.
+    void prefetch(Key key) const { __builtin_prefetch(&buckets[bucketIndex(key)]); }
     // On a hit out receives the slot with its mate score converted for this ply.
     bool probe(Key key, int ply, HashEntry& out) const;
     // A move without origin square keeps the slot's move; move then receives it.

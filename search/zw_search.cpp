@@ -100,6 +100,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
         eval >= beta - (depth > SELECTIVE_DEPTH ? NULL_MOVE_DEEP_MARGIN : 0)) {
         UndoRecord undo;
         board.makeNullMove(undo);
+        table->prefetch(board.getKey());
         const NodeInfo child{false, NO_MOVE};
         const int score = -zwSearch(board, child, 1 - beta, depth - nullMoveReduction(depth),
                                     ply + 1, line, false);
@@ -134,6 +135,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
     Move move;
     while (picker.next(move)) {
         UndoRecord undo;
+        table->prefetch(board.keyAfterGuess(move));
         if (!board.makeLegalMove(move, undo)) continue;
         ++legal;
         const bool givesCheck = board.inCheck(board.sideToMove);

@@ -145,6 +145,37 @@ TEST(MakeMoveTest, KeyAfterMovesEqualsTheKeyOfTheSamePositionFromFen) {
     EXPECT_EQ(board.key, board.computeKey());
 }
 
+// The guess serves to load the next table entry early; for the moves it covers it must be the
+// key itself, or the load is wasted.
+TEST(MakeMoveTest, KeyGuessedBeforeAQuietMoveOrPlainCaptureIsTheKeyAfterIt) {
+    for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                            "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3",
+                            "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 b - - 0 1"}) {
+        Board board = boardFrom(fen);
+        MoveIterator iterator;
+        board.generateAllMoves(iterator, board.sideToMove);
+        int covered = 0;
+        for (std::uint64_t i = 0; i < iterator.list->count; ++i) {
+            const Move& move = iterator.list->moves[i];
+            const int kind = pieceKind[board.squares[move.from]];
+            const bool rightsAtStake = board.castlingRights[WHITE] | board.castlingRights[BLACK];
+            const bool doubleStep = kind == PAWN && (move.to - move.from) % 16 == 0;
+            if (doubleStep || move.promotion != EMPTY ||
+                ((kind == KING || kind == ROOK) && rightsAtStake) ||
+                board.isEnPassantCapture(move) ||
+                (rightsAtStake && board.squares[move.to] != EMPTY))
+                continue;
+            const Key guess = board.keyAfterGuess(move);
+            UndoRecord undo;
+            board.makeMove(move, undo);
+            EXPECT_EQ(guess, board.key) << moveToText(move) << " in " << fen;
+            board.unmakeMove(undo);
+            ++covered;
+        }
+        EXPECT_GT(covered, 0) << fen;
+    }
+}
+
 TEST(DrawTest, RepetitionFiftyMovesAndMaterial) {
     const struct {
         const char* fen;
