@@ -21,6 +21,7 @@ constexpr int MAX_ITERATIONS = MAX_PLY;  // deeper iterations could not reach a 
 constexpr double DEADLINE_RESERVE_MS = 10.0;
 constexpr double MAX_DEADLINE_MICROS = 1e17;  // far beyond any game, well inside 64 bits
 constexpr long PROGRESS_OUTPUT_MS = 1500;
+constexpr long CURRENT_MOVE_OUTPUT_MS = 1000;  // a search this long names the root move it is on
 constexpr int EASY_MOVE_MARGIN = 500;
 constexpr int EASY_MOVE_NODE_PERCENT = 85;
 constexpr int ASPIRATION_FIRST_DEPTH = 6;
@@ -346,7 +347,7 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
             Move& move = list.moves[k];
             const int moveNumber = static_cast<int>(k) + 1;
             if (move.type == MOVE_QUIET) ++quiets;
-            if (outputEnabled && cpuTimeMs() > startTimeMs + PROGRESS_OUTPUT_MS) {
+            if (outputEnabled && cpuTimeMs() > startTimeMs + CURRENT_MOVE_OUTPUT_MS) {
                 writeLine("info currmove " + moveToText(move) + " currmovenumber " +
                           std::to_string(moveNumber));
             }

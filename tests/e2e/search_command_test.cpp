@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "uci/string_util.h"
 
 namespace {
 
@@ -319,8 +320,9 @@ TEST(SelfTest, ReportsEqualKeysForItsFourPositions) {
 // The number behind " label " in line, -1 when the label is missing.
 long long fieldOf(const std::string& line, const std::string& label) {
     const std::string marker = " " + label + " ";
-    const std::size_t at = line.find(marker);
-    return at == std::string::npos ? -1 : std::stoll(line.substr(at + marker.size()));
+    const std::string padded = line + " ";
+    const std::size_t at = padded.find(marker);
+    return at == std::string::npos ? -1 : std::stoll(padded.substr(at + marker.size()));
 }
 
 // nps is nodes per second of the time the line reports, below a second as above it.
@@ -376,6 +378,38 @@ TEST(WallClock, EndsClockAndMoveTimeSearchesThatTheProcessorClockWouldLetRun) {
         EXPECT_GE(spent, 0) << c.go;
         EXPECT_LT(spent, 500) << c.go;
     }
+}
+
+// A search that has run for a second says which root move it is on, so that a user watching a
+// long search sees it move; a fixed-depth search that ends sooner prints none.
+TEST(InfoLines, NameTheRootMoveOnceASearchHasRunForASecond) {
+    Engine engine;
+    engine.send("setoption name Threads value 1");
+    EXPECT_EQ(countBestMoves(engine.search("go depth 4")), 1);
+    engine.send("go infinite");
+    const std::vector<std::string> before =
+        engine.readUntilPrefix("info currmove ", SEARCH_WAIT_MS);
+    ASSERT_FALSE(before.empty());
+    engine.send("stop");
+    const std::vector<std::string> after = engine.readUntil(isBestMoveLine, SEARCH_WAIT_MS);
+    ASSERT_GE(after.size(), 2u);
+    // The search was stopped right after its first such line: it had run for a second, not more.
+    const long long spent = fieldOf(after[after.size() - 2], "time");
+    EXPECT_GE(spent, 1000);
+    EXPECT_LT(spent, 1500);
+    std::vector<std::string> lines = before;
+    lines.insert(lines.end(), after.begin(), after.end());
+    int named = 0;
+    for (const std::string& line : lines) {
+        if (!startsWith(line, "info currmove ")) continue;
+        const std::string move = substringAfter(line, "info currmove ");
+        EXPECT_TRUE(isMoveText(move.substr(0, move.find(' ')))) << line;
+        const long long number = fieldOf(line, "currmovenumber");
+        EXPECT_GE(number, 1) << line;
+        EXPECT_LE(number, 20) << line;
+        ++named;
+    }
+    EXPECT_GT(named, 0);
 }
 
 }  // namespace
