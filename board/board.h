@@ -99,6 +99,9 @@ public:
     void playMoves(const std::string& text);
     void setMovesFromStart(const std::string& text);
     int playLegalMoves(const std::string& text);
+    // The legal move the text stands for in this position, as the generator makes it; false when
+    // there is none. The board is left as it was.
+    bool findLegalMove(const std::string& text, Move& move);
 
     // Times complete generation plus make/unmake and prints both forms of the key.
     void selfTest();
@@ -131,6 +134,9 @@ public:
     std::int32_t kingSquare[3];
 
 private:
+    // Makes the legal move the text stands for; false, with the board unchanged, when there is
+    // none.
+    bool makeMoveOfText(const std::string& text, Move& move, UndoRecord& undo);
     void clear();
     void putPiece(int piece, int square);
     void takePiece(int piece, int square);

@@ -69,21 +69,31 @@ void Board::setMovesFromStart(const std::string& text) {
     playMoves(text);
 }
 
+bool Board::makeMoveOfText(const std::string& text, Move& move, UndoRecord& undo) {
+    Move requested;
+    if (!parseCoordinateMove(text, sideToMove, requested)) return false;
+    if (pieceKind[squares[requested.to]] == KING) return false;
+    MoveIterator iterator;
+    generateAllMoves(iterator, sideToMove);
+    return findGenerated(*iterator.list, requested, move) && makeLegalMove(move, undo);
+}
+
 int Board::playLegalMoves(const std::string& text) {
     std::istringstream tokens(text);
     std::string token;
     int played = 0;
     while (tokens >> token) {
-        Move requested;
-        if (!parseCoordinateMove(token, sideToMove, requested)) break;
-        if (pieceKind[squares[requested.to]] == KING) break;
-        MoveIterator iterator;
-        generateAllMoves(iterator, sideToMove);
         Move move;
-        if (!findGenerated(*iterator.list, requested, move)) break;
         UndoRecord undo;
-        if (!makeLegalMove(move, undo)) break;
+        if (!makeMoveOfText(token, move, undo)) break;
         ++played;
     }
     return played;
+}
+
+bool Board::findLegalMove(const std::string& text, Move& move) {
+    UndoRecord undo;
+    if (!makeMoveOfText(text, move, undo)) return false;
+    unmakeMove(undo);
+    return true;
 }

@@ -156,8 +156,8 @@ void SimplePVSearch::generateRootMoves(Board& board) {
         const Move move = list.moves[i];
         UndoRecord undo;
         if (!board.makeLegalMove(move, undo)) continue;
-        list.moves[kept++] = move;
         board.unmakeMove(undo);
+        if (limits.allowsAtRoot(move)) list.moves[kept++] = move;
     }
     list.count = kept;
 }

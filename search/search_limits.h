@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "core/types.h"
 
 // Which rule of the "go" line decided the kind of search.
 enum SearchMode : std::int32_t {
@@ -31,6 +34,8 @@ struct SearchLimits {
     long blackIncrement = 0;
     int movesToGo = 0;
     long moveTime = 0;
+    // "searchmoves": the root searches only these legal moves; empty for every move.
+    std::vector<Move> searchMoves;
     // The line contains "ponder": the search runs on the opponent's time until "ponderhit" or
     // "stop", without the clock, and holds its answer until then.
     bool ponder = false;
@@ -76,11 +81,30 @@ struct SearchLimits {
     // whose line sets a limit of its own. Any other search ends on "ponderhit" as on "stop".
     bool continuesOnPonderhit() const { return ponder && mode != INFINITE; }
 
+    // Whether the root may search this legal move.
+    bool allowsAtRoot(const Move& move) const {
+        if (searchMoves.empty()) return true;
+        for (const Move& listed : searchMoves) {
+            if (sameMove(listed, move) && listed.promotion == move.promotion) return true;
+        }
+        return false;
+    }
+
     bool operator==(const SearchLimits& other) const {
         return mode == other.mode && depth == other.depth && whiteTime == other.whiteTime &&
                whiteIncrement == other.whiteIncrement && blackTime == other.blackTime &&
                blackIncrement == other.blackIncrement && movesToGo == other.movesToGo &&
                moveTime == other.moveTime && ponder == other.ponder &&
-               timeBudgetMs == other.timeBudgetMs && wallBudgetMs == other.wallBudgetMs;
+               timeBudgetMs == other.timeBudgetMs && wallBudgetMs == other.wallBudgetMs &&
+               sameSearchMoves(other);
+    }
+
+private:
+    bool sameSearchMoves(const SearchLimits& other) const {
+        if (searchMoves.size() != other.searchMoves.size()) return false;
+        for (const Move& move : searchMoves) {
+            if (!other.allowsAtRoot(move)) return false;
+        }
+        return true;
     }
 };

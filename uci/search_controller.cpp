@@ -300,6 +300,10 @@ void SearchController::setStartPosition() {
     positionRefused = false;
 }
 
+bool SearchController::findLegalMove(const std::string& text, Move& move) {
+    return !positionRefused && board.findLegalMove(text, move);
+}
+
 void SearchController::runPerft(int depth) {
     if (positionRefused) {
         refusePosition();

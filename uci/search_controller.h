@@ -80,6 +80,10 @@ public:
     void playMovesFromStart(const std::string& moves);
     void setStartPosition();
 
+    // The legal move of the current position that the text stands for; false when there is none
+    // (also when the position was refused).
+    bool findLegalMove(const std::string& text, Move& move);
+
     // "perft": counts to depth on a copy of the board with a search object of its own, in the
     // calling thread; it shares nothing with a running search.
     void runPerft(int depth);

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <sstream>
 
 #include "board/board.h"
 #include "core/output.h"
@@ -158,10 +159,34 @@ void Uci::handlePosition() {
     }
 }
 
+// "searchmoves" and the legal moves after it go into moves; the rest of the line is returned
+// without them, to be read by the go rules as if they were not there.
+std::string Uci::takeSearchMoves(std::vector<Move>& moves) const {
+    static const std::string MARKER = " searchmoves";
+    moves.clear();
+    const std::size_t at = currentLine.find(MARKER);
+    if (at == std::string::npos) return currentLine;
+    std::string rest = currentLine.substr(0, at);
+    std::istringstream tokens(currentLine.substr(at + MARKER.size()));
+    bool listing = true;
+    for (std::string token; tokens >> token;) {
+        Move move;
+        listing = listing && moves.size() < MAX_MOVES &&
+                  SearchController::instance().findLegalMove(token, move);
+        if (listing) {
+            moves.push_back(move);
+        } else {
+            rest += " " + token;
+        }
+    }
+    return rest;
+}
+
 void Uci::handleGo() {
-    const std::string& line = currentLine;
     SearchController& controller = SearchController::instance();
     SearchLimits limits = controller.lastGoLimits();
+    const bool searchMovesFirst = contains(currentLine, "go searchmoves");
+    const std::string line = takeSearchMoves(limits.searchMoves);
     // First matching rule only; apart from "wtime", a keyword counts only as the first parameter.
     if (contains(line, "wtime")) {
         limits.mode = CLOCK;
@@ -181,7 +206,7 @@ void Uci::handleGo() {
         limits.moveTime = toLong(substringAfter(line, "go movetime "));
     } else if (contains(line, "go infinite")) {
         limits.mode = INFINITE;
-    } else if (contains(line, "go searchmoves")) {
+    } else if (searchMovesFirst) {
         limits.mode = SEARCH_MOVES;
     } else if (contains(line, "go ponder")) {
         limits.mode = INFINITE;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/types.h"
 #include "uci/uci_option.h"
 
 enum UciCommand : std::int32_t {
@@ -54,6 +55,7 @@ private:
     void writeIdentification() const;
     void handlePosition();
     void handleGo();
+    std::string takeSearchMoves(std::vector<Move>& moves) const;
     void handlePerft();
     void handleSetOption();
     void handleNewGame();

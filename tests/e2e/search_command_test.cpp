@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@ namespace {
 const std::string MATE_IN_ONE = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 constexpr int TIMED_SEARCH_DEPTH = 9;
 constexpr int DEEPEST_ITERATION = 80;
+constexpr int FIXED_MODE_DEPTH = 5;  // "go searchmoves" and "go movestogo" alone
 // Bound on a search that should end within seconds, generous for the sanitizer builds.
 constexpr int SEARCH_WAIT_MS = 30000;
 
@@ -172,6 +174,59 @@ TEST(GoRules, ClockAndMoveTimeSearchesAnswerSoonAfterTheirBudget) {
         EXPECT_TRUE(isWholeBestMoveLine(lines.back())) << lines.back();
         EXPECT_LT(elapsed, c.budgetMs + GENEROUS_MS) << c.fen << " " << c.go;
     }
+}
+
+// The first moves of every reported line and the bestmove of a search.
+std::vector<std::string> firstMovesOf(const std::vector<std::string>& lines) {
+    std::vector<std::string> moves;
+    for (const std::string& line : lines) {
+        if (isBestMoveLine(line)) moves.push_back(bestMoveOf(line));
+        const std::size_t at = line.find(" pv ");
+        if (at != std::string::npos)
+            moves.push_back(line.substr(at + 4, line.find(' ', at + 4) - at - 4));
+    }
+    return moves;
+}
+
+struct SearchMovesCase {
+    std::string go;
+    std::vector<std::string> allowed;  // empty: any move
+    int depth;                         // of the last report; 0: whatever the clock allows
+};
+
+// "searchmoves" restricts the root to the legal moves listed after it, whatever search the rest
+// of the line asks for; the first token that is no legal move ends the list.
+TEST(SearchMoves, RestrictTheRootForEverySearchTheLineAsksFor) {
+    const SearchMovesCase cases[] = {
+        {"go searchmoves a2a3", {"a2a3"}, FIXED_MODE_DEPTH},
+        {"go searchmoves a2a3 depth 4", {"a2a3"}, 4},
+        {"go depth 3 searchmoves h2h4 g2g4", {"h2h4", "g2g4"}, 3},
+        {"go searchmoves h2h3 g2g3 movetime 300", {"h2h3", "g2g3"}, 0},
+        {"go searchmoves b1a3 wtime 2000 btime 2000", {"b1a3"}, 0},
+        // e2e5 ends the list and, as the first word behind it, leaves no rule but searchmoves'.
+        {"go searchmoves g1h3 e2e5 d2d4 depth 2", {"g1h3"}, FIXED_MODE_DEPTH},
+        {"go searchmoves e2e5 xyz", {}, FIXED_MODE_DEPTH},  // nothing legal: every move
+    };
+    Engine engine;
+    engine.send("position startpos");
+    for (const SearchMovesCase& c : cases) {
+        const std::vector<std::string> lines = engine.search(c.go);
+        ASSERT_EQ(countBestMoves(lines), 1) << c.go;
+        if (c.depth > 0) {
+            EXPECT_EQ(lastReportedDepth(lines), c.depth) << c.go;
+        }
+        if (c.allowed.empty()) continue;
+        for (const std::string& move : firstMovesOf(lines)) {
+            EXPECT_TRUE(std::find(c.allowed.begin(), c.allowed.end(), move) != c.allowed.end())
+                << c.go << ": " << move;
+        }
+    }
+    engine.send("go searchmoves b1a3 infinite");
+    EXPECT_EQ(countBestMoves(engine.syncWithReady()), 0);
+    engine.send("stop");
+    const std::vector<std::string> stopped = engine.readUntil(isBestMoveLine, SEARCH_WAIT_MS);
+    ASSERT_FALSE(stopped.empty());
+    EXPECT_EQ(bestMoveOf(stopped.back()), "b1a3");
 }
 
 struct PerftCase {

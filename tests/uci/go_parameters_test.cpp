@@ -1,11 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "uci/search_controller.h"
 #include "uci/uci.h"
 
 namespace {
+
+// The limits a go line leaves behind; its search is stopped and waited for.
+const SearchLimits& limitsAfter(const std::string& line) {
+    Uci& uci = Uci::instance();
+    SearchController& controller = SearchController::instance();
+    uci.parseCommand(line);
+    uci.execute();
+    controller.requestStop();
+    controller.waitUntilIdle();
+    return controller.lastGoLimits();
+}
 
 struct GoCase {
     std::string line;
@@ -27,20 +39,46 @@ TEST(GoParameters, ClockLinesReadEachFieldAfterItsMarker) {
         {"go movestogo 30", MOVES_TO_GO, 100, 0, 200, 0, 30},
         {"go depth 3 wtime 900", CLOCK, 900, 0, 0, 0, 0},
     };
-    Uci& uci = Uci::instance();
-    SearchController& controller = SearchController::instance();
     for (const GoCase& c : cases) {
-        uci.parseCommand(c.line);
-        uci.execute();
-        controller.requestStop();
-        controller.waitUntilIdle();
-        const SearchLimits& limits = controller.lastGoLimits();
+        const SearchLimits& limits = limitsAfter(c.line);
         EXPECT_EQ(limits.mode, c.mode) << c.line;
         EXPECT_EQ(limits.whiteTime, c.whiteTime) << c.line;
         EXPECT_EQ(limits.whiteIncrement, c.whiteIncrement) << c.line;
         EXPECT_EQ(limits.blackTime, c.blackTime) << c.line;
         EXPECT_EQ(limits.blackIncrement, c.blackIncrement) << c.line;
         EXPECT_EQ(limits.movesToGo, c.movesToGo) << c.line;
+    }
+}
+
+struct SearchMovesCase {
+    std::string line;
+    SearchMode mode;
+    std::vector<std::string> moves;
+};
+
+// The moves after "searchmoves" are read while they are legal in the position; the rest of the
+// line is read by the go rules without them.
+TEST(GoParameters, SearchMovesAreTheLegalMovesAfterTheKeyword) {
+    const SearchMovesCase cases[] = {
+        {"go searchmoves e2e4 d2d4", SEARCH_MOVES, {"e2e4", "d2d4"}},
+        {"go searchmoves e2e4 depth 7", DEPTH, {"e2e4"}},
+        {"go searchmoves g1f3 infinite", INFINITE, {"g1f3"}},
+        {"go searchmoves a2a3 movetime 50", MOVE_TIME, {"a2a3"}},
+        {"go searchmoves a2a3 wtime 10 btime 10", CLOCK, {"a2a3"}},
+        {"go depth 2 searchmoves b1c3", DEPTH, {"b1c3"}},
+        {"go searchmoves e2e5 e2e4", SEARCH_MOVES, {}},
+        {"go searchmoves", SEARCH_MOVES, {}},
+        {"go searchmoves e1e2", SEARCH_MOVES, {}},
+        {"go searchmoves e2e4 e2e4", SEARCH_MOVES, {"e2e4", "e2e4"}},
+        {"go depth 2", DEPTH, {}},
+    };
+    SearchController::instance().setStartPosition();
+    for (const SearchMovesCase& c : cases) {
+        const SearchLimits& limits = limitsAfter(c.line);
+        EXPECT_EQ(limits.mode, c.mode) << c.line;
+        std::vector<std::string> moves;
+        for (const Move& move : limits.searchMoves) moves.push_back(moveToText(move));
+        EXPECT_EQ(moves, c.moves) << c.line;
     }
 }
 
