@@ -52,11 +52,19 @@ bool nextIterationFits(long t0, long t1, long t2, long budget) {
     return std::trunc(predicted) <= static_cast<long double>(budget);
 }
 
+bool isMateScore(int score) {
+    return std::abs(score) > MATE_REPORT_LIMIT;
+}
+
+// Moves to the mate a mate score stands for: positive when the side to move mates.
+int mateMoves(int score) {
+    return score > 0 ? (MATE_VALUE + 1 - score) / 2 : (-MATE_VALUE - score) / 2;
+}
+
 std::string scoreText(int score, int lower, int upper) {
     std::string text;
-    if (std::abs(score) > MATE_REPORT_LIMIT) {
-        const int moves = score > 0 ? (MATE_VALUE + 1 - score) / 2 : (-MATE_VALUE - score) / 2;
-        text = "mate " + std::to_string(moves);
+    if (isMateScore(score)) {
+        text = "mate " + std::to_string(mateMoves(score));
     } else {
         text = "cp " + std::to_string(score);
     }
@@ -254,6 +262,11 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
         ponderMove = rootLine.length > 1 ? rootLine.moves[1] : NO_MOVE;
         completed = CompletedIteration{rootLine, depth, selDepth, alpha, beta};
         if (stopped) break;
+        // "go mate": a mate in the moves asked for, or sooner, is what was looked for.
+        if (limits.mode == MATE && score > 0 && isMateScore(score) &&
+            mateMoves(score) <= limits.mate) {
+            break;
+        }
         int same = 0;
         for (int i = depth - 1; i >= 1 && scores[i] == score; --i) ++same;
 

@@ -4,6 +4,7 @@
 // it may answer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +17,9 @@ enum SearchMode : std::int32_t {
     MOVES_TO_GO = 2,
     MOVE_TIME = 3,
     SEARCH_MOVES = 4,
-    INFINITE = 5
+    INFINITE = 5,
+    NODES = 6,
+    MATE = 7
 };
 
 // Deepest iteration the front end asks for: infinite, clock and move-time searches run to it, and
@@ -34,6 +37,8 @@ struct SearchLimits {
     long blackIncrement = 0;
     int movesToGo = 0;
     long moveTime = 0;
+    std::uint64_t nodes = 0;  // read by NODES searches
+    int mate = 0;             // moves, read by MATE searches
     // "searchmoves": the root searches only these legal moves; empty for every move.
     std::vector<Move> searchMoves;
     // The line contains "ponder": the search runs on the opponent's time until "ponderhit" or
@@ -63,12 +68,16 @@ struct SearchLimits {
         switch (mode) {
             case DEPTH:
                 return depth;
+            case MATE:
+                // Mate in n moves is 2n - 1 plies; two more leave room for the defence.
+                return static_cast<int>(std::clamp(2L * mate + 1, 1L, long{MAX_SEARCH_DEPTH}));
             case MOVES_TO_GO:
             case SEARCH_MOVES:
                 return FIXED_MODE_DEPTH;
             case CLOCK:
             case MOVE_TIME:
             case INFINITE:
+            case NODES:
                 break;
         }
         return MAX_SEARCH_DEPTH;
@@ -76,6 +85,8 @@ struct SearchLimits {
 
     // Whether the time budget ends the search (once it no longer ponders).
     bool timed() const { return mode == CLOCK || mode == MOVE_TIME; }
+    // Whether a limit the search looks at as it goes (the clock or the node count) ends it.
+    bool endsByPolledLimit() const { return timed() || mode == NODES; }
 
     // Whether "ponderhit" turns the search into the search its line describes: a ponder search
     // whose line sets a limit of its own. Any other search ends on "ponderhit" as on "stop".
@@ -94,9 +105,9 @@ struct SearchLimits {
         return mode == other.mode && depth == other.depth && whiteTime == other.whiteTime &&
                whiteIncrement == other.whiteIncrement && blackTime == other.blackTime &&
                blackIncrement == other.blackIncrement && movesToGo == other.movesToGo &&
-               moveTime == other.moveTime && ponder == other.ponder &&
-               timeBudgetMs == other.timeBudgetMs && wallBudgetMs == other.wallBudgetMs &&
-               sameSearchMoves(other);
+               moveTime == other.moveTime && nodes == other.nodes && mate == other.mate &&
+               ponder == other.ponder && timeBudgetMs == other.timeBudgetMs &&
+               wallBudgetMs == other.wallBudgetMs && sameSearchMoves(other);
     }
 
 private:

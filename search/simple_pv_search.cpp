@@ -33,14 +33,18 @@ long SimplePVSearch::cpuTimeMs() {
     return threadProcessorTimeMs();
 }
 
-bool SimplePVSearch::clockExpired() const {
-    return (nodes & CLOCK_POLL_MASK) == 0 && onTheClock() &&
-           (cpuTimeMicros() >= deadline || wallTimeMicros() >= wallDeadline);
+// The clocks of a timed search, or the node count of "go nodes" over all threads; nothing while
+// the search ponders.
+bool SimplePVSearch::limitReached() const {
+    if (pondering()) return false;
+    if (limits.mode == NODES) return reportedNodes() >= limits.nodes;
+    return limits.timed() && (cpuTimeMicros() >= deadline || wallTimeMicros() >= wallDeadline);
 }
 
 bool SimplePVSearch::mustStop() {
-    if ((nodes & CLOCK_POLL_MASK) == 0) publishNodeCount();
-    if (!stopped) stopped = clockExpired() || stopFlagSet();
+    const bool poll = (nodes & CLOCK_POLL_MASK) == 0;
+    if (poll) publishNodeCount();
+    if (!stopped) stopped = (poll && limitReached()) || stopFlagSet();
     return stopped;
 }
 

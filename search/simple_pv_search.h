@@ -141,7 +141,7 @@ private:
     }
     bool onTheClock() const { return limits.timed() && !pondering(); }
     bool answerHeld() const { return limits.mode == INFINITE || pondering(); }
-    bool clockExpired() const;
+    bool limitReached() const;
     bool skipsIteration(int depth) const;
     std::uint64_t reportedNodes() const;
     void waitUntilAnswerWanted() const;

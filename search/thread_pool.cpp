@@ -59,10 +59,10 @@ void SearchThreads::startHelpers(const Board& board, TranspositionTable* table) 
         std::lock_guard<std::mutex> lock(mutex);
         position = board;
         helperStop.store(false, std::memory_order_relaxed);
-        // Helpers never read the clock: they search until the main search stops them, or up to
-        // the depth it is held to.
+        // Helpers never read the clock or count nodes for a limit: they search until the main
+        // search stops them, or up to the depth it is held to.
         SearchLimits helperLimits = main->limits;
-        if (helperLimits.timed()) helperLimits.mode = INFINITE;
+        if (helperLimits.endsByPolledLimit()) helperLimits.mode = INFINITE;
         for (const std::unique_ptr<SimplePVSearch>& helper : helperSearches) {
             helper->attach(table, &helperStop);
             helper->limits = helperLimits;

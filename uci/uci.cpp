@@ -1,5 +1,6 @@
 #include "uci/uci.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <sstream>
@@ -204,6 +205,13 @@ void Uci::handleGo() {
     } else if (contains(line, "go movetime")) {
         limits.mode = MOVE_TIME;
         limits.moveTime = toLong(substringAfter(line, "go movetime "));
+    } else if (contains(line, "go nodes")) {
+        limits.mode = NODES;
+        limits.nodes =
+            static_cast<std::uint64_t>(std::max(0L, toLong(substringAfter(line, "go nodes "))));
+    } else if (contains(line, "go mate")) {
+        limits.mode = MATE;
+        limits.mate = toInt(substringAfter(line, "go mate "));
     } else if (contains(line, "go infinite")) {
         limits.mode = INFINITE;
     } else if (searchMovesFirst) {

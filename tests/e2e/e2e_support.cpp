@@ -62,6 +62,13 @@ std::string bestMoveOf(const std::string& line) {
     return rest.substr(0, rest.find(' '));
 }
 
+long long fieldOf(const std::string& line, const std::string& label) {
+    const std::string marker = " " + label + " ";
+    const std::string padded = line + " ";
+    const std::size_t at = padded.find(marker);
+    return at == std::string::npos ? -1 : std::stoll(padded.substr(at + marker.size()));
+}
+
 std::string withoutTimes(const std::string& line) {
     std::string masked = line;
     for (const std::string label : {"time ", "nps ", "Time: "}) {

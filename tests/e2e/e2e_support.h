@@ -35,6 +35,8 @@ int lastReportedDepth(const std::vector<std::string>& lines);
 // The move after "bestmove " (up to the next blank); empty when the line is no bestmove line.
 std::string bestMoveOf(const std::string& line);
 std::string ponderMoveOf(const std::string& line);
+// The number behind " label " in the line, -1 when the label is missing.
+long long fieldOf(const std::string& line, const std::string& label);
 // The line with the number behind each "time ", "nps " and "Time: " replaced by "#": times and
 // rates differ from run to run.
 std::string withoutTimes(const std::string& line);

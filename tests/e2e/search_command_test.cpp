@@ -229,6 +229,72 @@ TEST(SearchMoves, RestrictTheRootForEverySearchTheLineAsksFor) {
     EXPECT_EQ(bestMoveOf(stopped.back()), "b1a3");
 }
 
+struct NodesCase {
+    std::string go;
+    long long nodes;
+    std::string onlyMove;  // empty: any move
+};
+
+// "go nodes N" ends the search at the first look at the node count past N, which comes once per
+// 1024 nodes, and answers from the last completed iteration; it combines with searchmoves.
+TEST(GoNodes, EndsTheSearchSoonAfterThatManyNodes) {
+    constexpr long long POLL_SLACK = 4096;
+    const NodesCase cases[] = {
+        {"go nodes 20000", 20000, ""},
+        {"go nodes 150000", 150000, ""},
+        {"go searchmoves a2a3 nodes 30000", 30000, "a2a3"},
+    };
+    Engine engine;
+    engine.send("setoption name Threads value 1");
+    engine.send("position startpos");
+    for (const NodesCase& c : cases) {
+        const std::vector<std::string> lines = engine.search(c.go);
+        ASSERT_GE(lines.size(), 2u) << c.go;
+        const long long searched = fieldOf(lines[lines.size() - 2], "nodes");
+        EXPECT_GE(searched, c.nodes) << c.go;
+        EXPECT_LE(searched, c.nodes + POLL_SLACK) << c.go;
+        if (!c.onlyMove.empty()) {
+            EXPECT_EQ(bestMoveOf(lines.back()), c.onlyMove) << c.go;
+        }
+    }
+}
+
+// White mates in two: Nf6+ gxf6, Bxf7.
+const std::string MATE_IN_TWO =
+    "position fen r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1";
+
+// The score text of the last report of a search.
+std::string finalScoreOf(const std::vector<std::string>& lines) {
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        const std::size_t at = line->find(" score ");
+        if (at != std::string::npos) return line->substr(at + 7, line->find(" time") - at - 7);
+    }
+    return std::string();
+}
+
+// "go mate N" searches until it has proven a mate in N moves or less, or has searched depth
+// 2N + 1; it combines with searchmoves.
+TEST(GoMate, EndsWhenTheMateIsFoundOrAtDepthTwiceItsMovesAndOne) {
+    Engine engine;
+    engine.send("setoption name Threads value 1");
+    engine.send(MATE_IN_TWO);
+    const std::vector<std::string> mated = engine.search("go mate 2");
+    EXPECT_EQ(finalScoreOf(mated), "mate 2");
+    EXPECT_LT(lastReportedDepth(mated), 5);
+    EXPECT_EQ(bestMoveOf(mated.back()), "d5f6");
+    // After taking on f7 the search proves no mate in three: depth 2 * 3 + 1 is its end.
+    engine.send("ucinewgame");
+    engine.send(MATE_IN_TWO);
+    const std::vector<std::string> unproven = engine.search("go searchmoves e5f7 mate 3");
+    EXPECT_EQ(lastReportedDepth(unproven), 7);
+    EXPECT_EQ(finalScoreOf(unproven).find("mate"), std::string::npos) << finalScoreOf(unproven);
+    // Mate in one is mate in two or less.
+    engine.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1");
+    const std::vector<std::string> sooner = engine.search("go mate 2");
+    EXPECT_EQ(finalScoreOf(sooner), "mate 1");
+    EXPECT_LT(lastReportedDepth(sooner), 5);
+}
+
 struct PerftCase {
     std::string position;
     std::string command;
@@ -370,14 +436,6 @@ TEST(SelfTest, ReportsEqualKeysForItsFourPositions) {
     ASSERT_EQ(keysKept.size(), 4u);
     EXPECT_EQ(keysKept, keysComputed);
     EXPECT_NE(keysKept[0], keysKept[1]);
-}
-
-// The number behind " label " in line, -1 when the label is missing.
-long long fieldOf(const std::string& line, const std::string& label) {
-    const std::string marker = " " + label + " ";
-    const std::string padded = line + " ";
-    const std::size_t at = padded.find(marker);
-    return at == std::string::npos ? -1 : std::stoll(padded.substr(at + marker.size()));
 }
 
 // nps is nodes per second of the time the line reports, below a second as above it.

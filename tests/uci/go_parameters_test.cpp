@@ -82,4 +82,36 @@ TEST(GoParameters, SearchMovesAreTheLegalMovesAfterTheKeyword) {
     }
 }
 
+TEST(GoParameters, NodeAndMateLimitsAreReadAfterTheirFirstKeyword) {
+    struct LimitCase {
+        std::string line;
+        SearchMode mode;
+        std::uint64_t nodes;
+        int mate;
+        int depthBound;
+    };
+    const LimitCase cases[] = {
+        {"go nodes 5000", NODES, 5000, 0, MAX_SEARCH_DEPTH},
+        {"go nodes -3", NODES, 0, 0, MAX_SEARCH_DEPTH},
+        {"go mate 3", MATE, 0, 3, 7},
+        {"go mate 0", MATE, 0, 0, 1},
+        {"go mate 99", MATE, 0, 99, MAX_SEARCH_DEPTH},
+        {"go mate 3 wtime 100", CLOCK, 0, 0, MAX_SEARCH_DEPTH},
+        {"go depth 4 nodes 10", DEPTH, 0, 0, 4},
+    };
+    SearchController::instance().newGame();
+    for (const LimitCase& c : cases) {
+        const SearchLimits& limits = limitsAfter(c.line);
+        EXPECT_EQ(limits.mode, c.mode) << c.line;
+        // The other fields keep the values of the lines before.
+        if (c.mode == NODES) {
+            EXPECT_EQ(limits.nodes, c.nodes) << c.line;
+        }
+        if (c.mode == MATE) {
+            EXPECT_EQ(limits.mate, c.mate) << c.line;
+        }
+        EXPECT_EQ(limits.depthBound(), c.depthBound) << c.line;
+    }
+}
+
 }  // namespace
