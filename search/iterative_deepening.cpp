@@ -85,6 +85,22 @@ std::int64_t deadlineAfter(std::int64_t startMicros, long budgetMs) {
     return startMicros + static_cast<std::int64_t>(std::trunc(reserveMicros));
 }
 
+std::string pvText(const PvLine& line) {
+    std::string text = " pv";
+    for (int i = 0; i < line.length; ++i) text += " " + moveToText(line.moves[i]);
+    return text;
+}
+
+std::string countsText(long timeMs, std::uint64_t nodes) {
+    return " time " + std::to_string(timeMs) + " nodes " + std::to_string(nodes) + " nps " +
+           std::to_string(perSecond(nodes, timeMs));
+}
+
+std::string nodesLine(long timeMs, std::uint64_t nodes, int hashFull) {
+    return "info nodes " + std::to_string(nodes) + " time " + std::to_string(timeMs) + " nps " +
+           std::to_string(perSecond(nodes, timeMs)) + " hashfull " + std::to_string(hashFull);
+}
+
 // The line that ends every search: the move played and, when the line goes on, the reply the
 // engine expects.
 std::string answerLine(const Move& bestMove, const Move& ponderMove) {
@@ -207,6 +223,12 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     orderRootMoves(board);
     const MoveList& list = *rootMoves.list;
 
+    // The lines to report: as many as MultiPV asks for, as far as there are root moves.
+    lineCount = static_cast<int>(std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(std::clamp(limits.multiPv, 1, MAX_MULTI_PV)),
+        std::max<std::uint64_t>(list.count, 1)));
+    completedLineCount = 0;
+
     // 4. A move far ahead of all others after the capture search may be played early.
     Move easyMove = NO_MOVE;
     if (list.count >= 2 && list.moves[0].score > list.moves[1].score + EASY_MOVE_MARGIN) {
@@ -248,7 +270,7 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
         // 5.3-5.4 An interrupted iteration is discarded, except the first, which is all there is:
         //         when not even its first root move could be searched to the end, the move the
         //         root ordering put first stands for it.
-        const int score = searchRoot(board, alpha, beta, depth);
+        const int score = searchLines(board, alpha, beta, depth);
         times[depth] = cpuTimeMs() - startTimeMs;
         if (stopped && depth > 1) break;
         if (stopped && rootLine.length == 0 && list.count > 0) {
@@ -261,6 +283,14 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
         bestMove = rootLine.length > 0 ? rootLine.moves[0] : NO_MOVE;
         ponderMove = rootLine.length > 1 ? rootLine.moves[1] : NO_MOVE;
         completed = CompletedIteration{rootLine, depth, selDepth, alpha, beta};
+        if (lineCount > 1) {
+            completedLineCount = linesChosen;
+            std::copy(lines, lines + linesChosen, completedLines);
+            if (!stopped) {
+                printLines(completedLines, completedLineCount, cpuTimeMs() - startTimeMs,
+                           table->hashFullPermille(), depth, selDepth);
+            }
+        }
         if (stopped) break;
         // "go mate": a mate in the moves asked for, or sooner, is what was looked for.
         if (limits.mode == MATE && score > 0 && isMateScore(score) &&
@@ -295,9 +325,14 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     //    nothing searches on after the bestmove.
     waitUntilAnswerWanted();
     if (helpers != nullptr) helpers->stopHelpers();
-    printSearchInfo(completed.line, bestMove.score, cpuTimeMs() - startTimeMs,
-                    table->hashFullPermille(), completed.depth, completed.selDepth, completed.alpha,
-                    completed.beta);
+    if (completedLineCount > 0) {
+        printLines(completedLines, completedLineCount, cpuTimeMs() - startTimeMs,
+                   table->hashFullPermille(), completed.depth, completed.selDepth);
+    } else {
+        printSearchInfo(completed.line, bestMove.score, cpuTimeMs() - startTimeMs,
+                        table->hashFullPermille(), completed.depth, completed.selDepth,
+                        completed.alpha, completed.beta);
+    }
     answer = answerLine(bestMove, ponderMove);
     if (outputEnabled) writeLine(answer);
 
@@ -340,6 +375,33 @@ int SimplePVSearch::searchRootMove(Board& board, const Move& move, int alpha, in
     return score;
 }
 
+int SimplePVSearch::searchLines(Board& board, int& alpha, int& beta, int depth) {
+    linesChosen = 0;
+    const int best = searchRoot(board, alpha, beta, depth);
+    if (lineCount == 1 || stopped) return best;
+    lines[linesChosen++] = RankedLine{rootLine, best};
+    while (linesChosen < lineCount) {
+        int lineAlpha = -MATE_VALUE;
+        int lineBeta = MATE_VALUE;
+        rootLine.clear();
+        const int score = searchRoot(board, lineAlpha, lineBeta, depth);
+        if (stopped) break;
+        lines[linesChosen++] = RankedLine{rootLine, score};
+    }
+    // A later line can come out better than an earlier one, which was searched knowing less.
+    std::stable_sort(lines, lines + linesChosen,
+                     [](const RankedLine& a, const RankedLine& b) { return a.score > b.score; });
+    rootLine = lines[0].line;
+    return lines[0].score;
+}
+
+bool SimplePVSearch::chosenAlready(const Move& move) const {
+    for (int i = 0; i < linesChosen; ++i) {
+        if (identicalMove(lines[i].line.moves[0], move)) return true;
+    }
+    return false;
+}
+
 int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
     int localAlpha = alpha;
     int localBeta = beta;
@@ -356,9 +418,11 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
         // 2.-3.
         int last = -MATE_VALUE;
         int quiets = 0;
+        int moveNumber = 0;
         for (std::uint64_t k = 0; k < list.count; ++k) {
             Move& move = list.moves[k];
-            const int moveNumber = static_cast<int>(k) + 1;
+            if (chosenAlready(move)) continue;  // the first move of an earlier line
+            ++moveNumber;
             if (move.type == MOVE_QUIET) ++quiets;
             if (outputEnabled && cpuTimeMs() > startTimeMs + CURRENT_MOVE_OUTPUT_MS) {
                 writeLine("info currmove " + moveToText(move) + " currmovenumber " +
@@ -379,8 +443,11 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
                 // 3.5 Fail high: report the lower bound, widen beta and search the move again.
                 move.score = last;
                 updatePv(rootLine, move, line);
-                printSearchInfo(rootLine, last, cpuTimeMs() - startTimeMs,
-                                table->hashFullPermille(), depth, selDepth, localAlpha, localBeta);
+                if (lineCount == 1) {
+                    printSearchInfo(rootLine, last, cpuTimeMs() - startTimeMs,
+                                    table->hashFullPermille(), depth, selDepth, localAlpha,
+                                    localBeta);
+                }
                 localBeta = widened(localBeta, aspirationDelta, failHighs, +1);
                 ++failHighs;
                 beta = localBeta;
@@ -390,8 +457,11 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
                 // 3.6 A new best move inside the window.
                 move.score = last;
                 updatePv(rootLine, move, line);
-                printSearchInfo(rootLine, last, cpuTimeMs() - startTimeMs,
-                                table->hashFullPermille(), depth, selDepth, localAlpha, localBeta);
+                if (lineCount == 1) {
+                    printSearchInfo(rootLine, last, cpuTimeMs() - startTimeMs,
+                                    table->hashFullPermille(), depth, selDepth, localAlpha,
+                                    localBeta);
+                }
                 localAlpha = last;
             } else {
                 move.score = -MATE_VALUE;
@@ -426,14 +496,24 @@ void SimplePVSearch::printSearchInfo(const PvLine& line, int score, long timeMs,
                                      int depth, int selDepthReached, int lower, int upper) const {
     if (!outputEnabled || line.length == 0 || !hasMove(line.moves[0])) return;
     const std::uint64_t total = reportedNodes();
-    const std::uint64_t nps = perSecond(total, timeMs);
-    std::string moves;
-    for (int i = 0; i < line.length; ++i) moves += " " + moveToText(line.moves[i]);
     const std::string depthText = "info depth " + std::to_string(depth);
     writeLine(depthText + " seldepth " + std::to_string(selDepthReached));
-    writeLine(depthText + " score " + scoreText(score, lower, upper) + " time " +
-              std::to_string(timeMs) + " nodes " + std::to_string(total) + " nps " +
-              std::to_string(nps) + " pv" + moves);
-    writeLine("info nodes " + std::to_string(total) + " time " + std::to_string(timeMs) + " nps " +
-              std::to_string(nps) + " hashfull " + std::to_string(hashFull));
+    writeLine(depthText + " score " + scoreText(score, lower, upper) + countsText(timeMs, total) +
+              pvText(line));
+    writeLine(nodesLine(timeMs, total, hashFull));
+}
+
+// The lines in rank order, each exact, then the counts once.
+void SimplePVSearch::printLines(const RankedLine* ranked, int count, long timeMs, int hashFull,
+                                int depth, int selDepthReached) const {
+    if (!outputEnabled) return;
+    const std::uint64_t total = reportedNodes();
+    const std::string head = "info depth " + std::to_string(depth) + " seldepth " +
+                             std::to_string(selDepthReached) + " multipv ";
+    for (int i = 0; i < count; ++i) {
+        writeLine(head + std::to_string(i + 1) + " score " +
+                  scoreText(ranked[i].score, -MATE_VALUE - 1, MATE_VALUE + 1) +
+                  countsText(timeMs, total) + pvText(ranked[i].line));
+    }
+    writeLine(nodesLine(timeMs, total, hashFull));
 }

@@ -25,6 +25,8 @@ enum SearchMode : std::int32_t {
 // Deepest iteration the front end asks for: infinite, clock and move-time searches run to it, and
 // a requested depth is held to 1 ... MAX_SEARCH_DEPTH.
 constexpr int MAX_SEARCH_DEPTH = 80;
+// The most root lines a search reports at once (the MultiPV option).
+constexpr int MAX_MULTI_PV = 64;
 // Depth of the modes that carry no limit of their own ("go movestogo", "go searchmoves").
 constexpr int FIXED_MODE_DEPTH = 5;
 
@@ -41,6 +43,9 @@ struct SearchLimits {
     int mate = 0;             // moves, read by MATE searches
     // "searchmoves": the root searches only these legal moves; empty for every move.
     std::vector<Move> searchMoves;
+    // Root lines reported per iteration (the MultiPV option when the go arrived), 1 ...
+    // MAX_MULTI_PV.
+    int multiPv = 1;
     // The line contains "ponder": the search runs on the opponent's time until "ponderhit" or
     // "stop", without the clock, and holds its answer until then.
     bool ponder = false;
@@ -106,8 +111,9 @@ struct SearchLimits {
                whiteIncrement == other.whiteIncrement && blackTime == other.blackTime &&
                blackIncrement == other.blackIncrement && movesToGo == other.movesToGo &&
                moveTime == other.moveTime && nodes == other.nodes && mate == other.mate &&
-               ponder == other.ponder && timeBudgetMs == other.timeBudgetMs &&
-               wallBudgetMs == other.wallBudgetMs && sameSearchMoves(other);
+               multiPv == other.multiPv && ponder == other.ponder &&
+               timeBudgetMs == other.timeBudgetMs && wallBudgetMs == other.wallBudgetMs &&
+               sameSearchMoves(other);
     }
 
 private:

@@ -160,6 +160,23 @@ private:
         int beta;
     };
 
+    // MultiPV: line 1 is searched as a single-line search searches it; each further line searches
+    // the root moves not chosen yet with a full window, and the lines are then ranked by score.
+    struct RankedLine {
+        PvLine line;
+        int score;
+    };
+    int searchLines(Board& board, int& alpha, int& beta, int depth);
+    bool chosenAlready(const Move& move) const;
+    void printLines(const RankedLine* ranked, int count, long timeMs, int hashFull, int depth,
+                    int selDepthReached) const;
+
+    int lineCount = 1;    // root lines this search reports: MultiPV, at most the root moves
+    int linesChosen = 0;  // lines of the running iteration searched so far
+    RankedLine lines[MAX_MULTI_PV];
+    RankedLine completedLines[MAX_MULTI_PV];
+    int completedLineCount = 0;
+
     PvLine rootLine;       // the line of the running iteration
     bool stopped = false;  // a stop or time-out has been seen in this search
     CompletedIteration completed;

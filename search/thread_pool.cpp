@@ -60,9 +60,10 @@ void SearchThreads::startHelpers(const Board& board, TranspositionTable* table) 
         position = board;
         helperStop.store(false, std::memory_order_relaxed);
         // Helpers never read the clock or count nodes for a limit: they search until the main
-        // search stops them, or up to the depth it is held to.
+        // search stops them, or up to the depth it is held to, one root line each.
         SearchLimits helperLimits = main->limits;
         if (helperLimits.endsByPolledLimit()) helperLimits.mode = INFINITE;
+        helperLimits.multiPv = 1;  // helpers report nothing; one line fills the table best
         for (const std::unique_ptr<SimplePVSearch>& helper : helperSearches) {
             helper->attach(table, &helperStop);
             helper->limits = helperLimits;

@@ -97,6 +97,7 @@ SearchController::SearchRequest SearchController::makeRequest() {
     request.refused = positionRefused;
     request.limits = goLimits;
     request.threads = threads;
+    request.limits.multiPv = std::clamp(multiPv, 1, MAX_MULTI_PV);
     if (goLimits.mode == DEPTH) {
         request.limits.depth = std::clamp(goLimits.depth, 1, MAX_SEARCH_DEPTH);
     }

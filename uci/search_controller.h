@@ -109,6 +109,8 @@ public:
     // The threads of the searches asked for from now on ("setoption name Threads"); a search
     // already asked for keeps the count it was asked with.
     int threads = 1;
+    // The root lines the searches asked for from now on report ("setoption name MultiPV").
+    int multiPv = 1;
 
     // Different requests that may wait behind the running search.
     static constexpr std::size_t MAX_WAITING_REQUESTS = 64;
@@ -121,6 +123,8 @@ private:
         bool refused = false;
         SearchLimits limits;
         int threads = 1;
+        // The root lines the searches asked for from now on report ("setoption name MultiPV").
+        int multiPv = 1;
         std::uint64_t firstTicket = 0;
         std::uint64_t lastTicket = 0;
 

@@ -250,5 +250,8 @@ void Uci::handleSetOption() {
         writeLine(std::string("Exception(Uci): ") + e.what());
     }
     if (name == OPTION_THREADS) controller.threads = toInt(copyOption(OPTION_THREADS).getValue());
+    if (name == OPTION_MULTI_PV) {
+        controller.multiPv = toInt(copyOption(OPTION_MULTI_PV).getValue());
+    }
     if (name == OPTION_HASH) controller.resizeTable(toInt(copyOption(OPTION_HASH).getValue()));
 }

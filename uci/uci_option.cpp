@@ -1,5 +1,6 @@
 #include "uci/uci_option.h"
 
+#include "search/search_limits.h"
 #include "uci/string_util.h"
 
 UciOption::UciOption(const std::string& optionName, UciOptionType optionType,
@@ -43,5 +44,6 @@ std::vector<UciOption*> createEngineOptions(int threadsDefault) {
         new UciOption(OPTION_THREADS, SPIN, threadsText, threadsText, 1, MAX_THREADS, ""),
         new UciOption(OPTION_PONDER, CHECK, "true", "true"),
         new UciOption(OPTION_CLEAR_HASH, BUTTON, "", ""),
+        new UciOption(OPTION_MULTI_PV, SPIN, "1", "1", 1, MAX_MULTI_PV, ""),
     };
 }

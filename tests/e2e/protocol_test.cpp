@@ -29,7 +29,7 @@ TEST(Startup, BannerComesBeforeAnyReply) {
     EXPECT_EQ(line, "readyok");
 }
 
-TEST(UciCommand, IdentifiesTheEngineAndListsItsFourOptions) {
+TEST(UciCommand, IdentifiesTheEngineAndListsItsFiveOptions) {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     const std::string threads = std::to_string(std::clamp<long>(online, 1, 8));
     Engine engine;
@@ -41,6 +41,7 @@ TEST(UciCommand, IdentifiesTheEngineAndListsItsFourOptions) {
         "option name Threads type spin default " + threads + " min 1 max 8",
         "option name Ponder type check default true",
         "option name Clear Hash type button ",
+        "option name MultiPV type spin default 1 min 1 max 64",
         "uciok",
     };
     EXPECT_EQ(engine.readUntil([](const std::string& l) { return l == "uciok"; }), expected);
@@ -51,12 +52,14 @@ TEST(UciCommand, StillShowsTheDefaultsAfterOptionsChanged) {
     Engine engine;
     engine.send("setoption name Hash value 16");
     engine.send("setoption name Ponder value false");
+    engine.send("setoption name MultiPV value 5");
     engine.send("uci");
     const std::vector<std::string> reply =
         engine.readUntil([](const std::string& l) { return l == "uciok"; });
-    ASSERT_EQ(reply.size(), 7u);
+    ASSERT_EQ(reply.size(), 8u);
     EXPECT_EQ(reply[2], "option name Hash type spin default 128 min 1 max 4096");
     EXPECT_EQ(reply[4], "option name Ponder type check default true");
+    EXPECT_EQ(reply[6], "option name MultiPV type spin default 1 min 1 max 64");
 }
 
 struct UnknownCase {

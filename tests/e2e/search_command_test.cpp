@@ -295,6 +295,93 @@ TEST(GoMate, EndsWhenTheMateIsFoundOrAtDepthTwiceItsMovesAndOne) {
     EXPECT_LT(lastReportedDepth(sooner), 5);
 }
 
+// One "info ... multipv i score ... pv ..." line, read back.
+struct RankedLine {
+    int depth;
+    int rank;
+    std::string score;
+    std::string firstMove;
+};
+
+std::vector<RankedLine> rankedLinesOf(const std::vector<std::string>& lines) {
+    std::vector<RankedLine> ranked;
+    for (const std::string& line : lines) {
+        if (fieldOf(line, "multipv") < 0) continue;
+        const std::size_t pv = line.find(" pv ");
+        const std::size_t score = line.find(" score ");
+        EXPECT_NE(pv, std::string::npos) << line;
+        EXPECT_NE(score, std::string::npos) << line;
+        if (pv == std::string::npos || score == std::string::npos) continue;
+        const std::string moves = line.substr(pv + 4);
+        ranked.push_back({static_cast<int>(fieldOf(line, "depth")),
+                          static_cast<int>(fieldOf(line, "multipv")),
+                          line.substr(score + 7, line.find(" time") - score - 7),
+                          moves.substr(0, moves.find(' '))});
+    }
+    return ranked;
+}
+
+// A score text as a number that orders like the score: mates beyond every centipawn score.
+long scoreValue(const std::string& score) {
+    constexpr long MATE_ORDER = 1000000;
+    const long number = toLong(score.substr(score.find(' ') + 1));
+    if (startsWith(score, "cp ")) return number;
+    return number > 0 ? MATE_ORDER - number : -MATE_ORDER - number;
+}
+
+// The lines of the deepest iteration that reported all of them, in the order they came.
+std::vector<RankedLine> lastFullIteration(const std::vector<RankedLine>& ranked, int lines) {
+    for (std::size_t end = ranked.size(); end >= static_cast<std::size_t>(lines); --end) {
+        const std::vector<RankedLine> tail(ranked.begin() + (end - lines), ranked.begin() + end);
+        if (tail.front().rank == 1 && tail.back().rank == lines) return tail;
+    }
+    return {};
+}
+
+struct MultiPvCase {
+    std::string position;
+    std::string go;
+    int option;
+    int lines;  // as many as the position has moves to search, at most the option
+};
+
+// With MultiPV k every iteration reports its k best root lines, ranked 1 ... k by score, each
+// with a first move of its own; the bestmove is the first move of line 1.
+TEST(MultiPv, ReportsTheBestLinesInRankOrder) {
+    const MultiPvCase cases[] = {
+        {"position startpos", "go depth 8", 3, 3},
+        {"position startpos", "go movetime 500", 4, 4},
+        {"position startpos", "go searchmoves e2e4 d2d4 depth 6", 3, 2},
+        {"position fen 7k/8/8/8/8/8/6PP/7K w - - 0 1", "go depth 6", 64, 5},
+    };
+    Engine engine;
+    engine.send("setoption name Threads value 1");
+    for (const MultiPvCase& c : cases) {
+        engine.send("setoption name MultiPV value " + std::to_string(c.option));
+        engine.send(c.position);
+        const std::vector<std::string> lines = engine.search(c.go);
+        ASSERT_EQ(countBestMoves(lines), 1) << c.go;
+        const std::vector<RankedLine> last = lastFullIteration(rankedLinesOf(lines), c.lines);
+        ASSERT_EQ(last.size(), static_cast<std::size_t>(c.lines)) << c.go;
+        std::vector<std::string> firstMoves;
+        for (int i = 0; i < c.lines; ++i) {
+            EXPECT_EQ(last[i].rank, i + 1) << c.go;
+            EXPECT_EQ(last[i].depth, last[0].depth) << c.go;
+            if (i > 0) {
+                EXPECT_LE(scoreValue(last[i].score), scoreValue(last[i - 1].score)) << c.go;
+            }
+            EXPECT_EQ(std::count(firstMoves.begin(), firstMoves.end(), last[i].firstMove), 0)
+                << c.go << ": " << last[i].firstMove;
+            firstMoves.push_back(last[i].firstMove);
+        }
+        EXPECT_EQ(bestMoveOf(lines.back()), last[0].firstMove) << c.go;
+    }
+    // One line is the single-line report of today, without the multipv field.
+    engine.send("setoption name MultiPV value 1");
+    engine.send("position startpos");
+    EXPECT_TRUE(rankedLinesOf(engine.search("go depth 6")).empty());
+}
+
 struct PerftCase {
     std::string position;
     std::string command;
