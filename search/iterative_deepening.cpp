@@ -127,7 +127,7 @@ void SimplePVSearch::search(const Board& board) {
                        ? deadlineAfter(limits.arrivalWallMicros, limits.wallBudgetMs)
                        : NO_DEADLINE;
 
-    // 4.-5.
+    // 4. The search itself; its time and node count stay for the caller and the other threads.
     lastScore = iterativeDeepening(position);
     searchTimeMs = cpuTimeMs() - startTimeMs;
     publishNodeCount();
@@ -212,30 +212,33 @@ void SimplePVSearch::orderRootMoves(Board& board) {
 }
 
 int SimplePVSearch::iterativeDeepening(Board& board) {
-    // 1. Full window for the first iterations.
+    // 1. Root node: its check state, and the full window for the first iterations.
     rootNode = NodeInfo{board.inCheck(board.sideToMove), NO_MOVE};
     int alpha = -MATE_VALUE;
     int beta = MATE_VALUE;
     aspirationDelta = 0;
 
-    // 2.-3. The legal root moves, ordered by what a capture search makes of each.
+    // 2. Root moves: the legal ones the search may play, ordered by what a capture search makes
+    //    of each, so that the first iteration starts with the likeliest move.
     generateRootMoves(board);
     orderRootMoves(board);
     const MoveList& list = *rootMoves.list;
 
-    // The lines to report: as many as MultiPV asks for, as far as there are root moves.
+    // 3. Lines to report: as many as MultiPV asks for, as far as there are root moves.
     lineCount = static_cast<int>(std::min<std::uint64_t>(
         static_cast<std::uint64_t>(std::clamp(limits.multiPv, 1, MAX_MULTI_PV)),
         std::max<std::uint64_t>(list.count, 1)));
     completedLineCount = 0;
 
-    // 4. A move far ahead of all others after the capture search may be played early.
+    // 4. Easy move: one far ahead of all others after the capture search may be played early on
+    //    the clock, once the deeper iterations confirm it.
     Move easyMove = NO_MOVE;
     if (list.count >= 2 && list.moves[0].score > list.moves[1].score + EASY_MOVE_MARGIN) {
         easyMove = list.moves[0];
     }
 
-    // 5. The depth loop, bounded by the ply capacity whatever depth was asked for.
+    // 5. The depth loop: one iteration per depth, bounded by the ply capacity whatever depth was
+    //    asked for.
     int scores[MAX_ITERATIONS + 1] = {};
     long times[MAX_ITERATIONS + 1] = {};
     Move bestMove = NO_MOVE;
@@ -247,29 +250,25 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     completed.beta = beta;
     const int lastDepth = std::min(limits.depthBound(), MAX_ITERATIONS);
     for (int depth = 1; depth <= lastDepth; ++depth) {
-        // A left-out iteration passes its predecessor's score on to the next window.
+        // 6. Left-out iteration: a helper thread skips the depths of its pattern and passes the
+        //    score before on to the next window.
         if (depth < lastDepth && skipsIteration(depth)) {
             scores[depth] = scores[depth - 1];
             continue;
         }
 
-        // 5.1-5.2 From the sixth iteration on, a window around the last score, as wide as the
-        //         recent score swings.
+        // 7. Aspiration window: from the sixth iteration on, unless the last score is far from
+        //    level, a window around it, which searches faster than the full one.
         rootLine.clear();
         selDepth = 0;
         if (depth >= ASPIRATION_FIRST_DEPTH &&
             std::abs(scores[depth - 1]) <= ASPIRATION_SCORE_LIMIT) {
-            int delta = std::abs(scores[depth - 1] - scores[depth - 2]) +
-                        std::abs(scores[depth - 2] - scores[depth - 3]) / 2;
-            delta = std::max(delta, ASPIRATION_MIN_DELTA) + ASPIRATION_EXTRA;
-            aspirationDelta = delta;
-            alpha = std::max(scores[depth - 1] - delta, -MATE_VALUE);
-            beta = std::min(scores[depth - 1] + delta, MATE_VALUE);
+            aspirationWindow(scores, depth, alpha, beta);
         }
 
-        // 5.3-5.4 An interrupted iteration is discarded, except the first, which is all there is:
-        //         when not even its first root move could be searched to the end, the move the
-        //         root ordering put first stands for it.
+        // 8. Search of the iteration. An interrupted iteration is discarded, except the first,
+        //    which is all there is: when not even its first root move could be searched to the
+        //    end, the move the root ordering put first stands for it.
         const int score = searchLines(board, alpha, beta, depth);
         times[depth] = cpuTimeMs() - startTimeMs;
         if (stopped && depth > 1) break;
@@ -278,7 +277,8 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
             rootLine.length = 1;
         }
 
-        // 5.5-5.6
+        // 9. Completed iteration: its line gives the move to play and the reply to ponder on;
+        //    under MultiPV its ranked lines are kept and reported.
         scores[depth] = score;
         bestMove = rootLine.length > 0 ? rootLine.moves[0] : NO_MOVE;
         ponderMove = rootLine.length > 1 ? rootLine.moves[1] : NO_MOVE;
@@ -292,37 +292,25 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
             }
         }
         if (stopped) break;
-        // "go mate": a mate in the moves asked for, or sooner, is what was looked for.
+
+        // 10. "go mate": a mate in the moves asked for, or sooner, is what was looked for.
         if (limits.mode == MATE && score > 0 && isMateScore(score) &&
             mateMoves(score) <= limits.mate) {
             break;
         }
-        int same = 0;
-        for (int i = depth - 1; i >= 1 && scores[i] == score; --i) ++same;
 
-        // 5.7 Without a clock, and while pondering, only the depth bound and a stop request end
-        //     the loop.
+        // 11. Clock: without one, and while pondering, only the depth bound and a stop request
+        //     end the loop; on the clock the time rules decide whether another iteration is worth
+        //     starting.
         if (!onTheClock()) continue;
-
-        // 5.8 Timed search.
-        if (same > SAME_SCORE_ITERATIONS) break;
         if (depth > 1 && hasMove(easyMove) && !sameMove(easyMove, bestMove)) easyMove = NO_MOVE;
-        if (depth > TIMED_FREE_DEPTH && list.count == 1) break;
-        if (depth <= TIMED_FREE_DEPTH) continue;
-        const bool easyConfirmed = depth >= EASY_MOVE_DEPTH && hasMove(easyMove) &&
-                                   sameMove(easyMove, bestMove) &&
-                                   rootNodeCounts[0] >= nodes * EASY_MOVE_NODE_PERCENT / 100;
-        if (easyConfirmed && times[depth] > limits.timeBudgetMs / 10) break;
-        if (!nextIterationFits(times[depth], times[depth - 1], times[depth - 2],
-                               limits.timeBudgetMs)) {
-            break;
-        }
+        if (timedSearchEnds(depth, easyMove, bestMove, scores, times)) break;
     }
 
-    // 6. Report the iteration whose move is played; under "go infinite", and while pondering,
-    //    only once the front end asks for the answer.
-    //    The helpers are stopped and parked before, so that the report counts all their nodes and
-    //    nothing searches on after the bestmove.
+    // 12. Report the iteration whose move is played; under "go infinite", and while pondering,
+    //     only once the front end asks for the answer. The helpers are stopped and parked
+    //     before, so that the report counts all their nodes and nothing searches on after the
+    //     bestmove.
     waitUntilAnswerWanted();
     if (helpers != nullptr) helpers->stopHelpers();
     if (completedLineCount > 0) {
@@ -336,8 +324,38 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     answer = answerLine(bestMove, ponderMove);
     if (outputEnabled) writeLine(answer);
 
-    // 7.
+    // 13. The score of the move played, for the caller.
     return bestMove.score;
+}
+
+// A window around the last iteration's score, as wide as its last two swings (the older one
+// counting half), never narrower than the minimum, plus a margin; within the score range.
+void SimplePVSearch::aspirationWindow(const int* scores, int depth, int& alpha, int& beta) {
+    int delta = std::abs(scores[depth - 1] - scores[depth - 2]) +
+                std::abs(scores[depth - 2] - scores[depth - 3]) / 2;
+    delta = std::max(delta, ASPIRATION_MIN_DELTA) + ASPIRATION_EXTRA;
+    aspirationDelta = delta;
+    alpha = std::max(scores[depth - 1] - delta, -MATE_VALUE);
+    beta = std::min(scores[depth - 1] + delta, MATE_VALUE);
+}
+
+// On the clock, whether the search ends after the iteration at depth: the score has stayed the
+// same for many iterations, there is only one move, the easy move is confirmed and has had a tenth
+// of the budget, or the next iteration is not expected to end within the budget. The shallow
+// iterations always go on.
+bool SimplePVSearch::timedSearchEnds(int depth, const Move& easyMove, const Move& bestMove,
+                                     const int* scores, const long* times) const {
+    int same = 0;
+    for (int i = depth - 1; i >= 1 && scores[i] == scores[depth]; --i) ++same;
+    if (same > SAME_SCORE_ITERATIONS) return true;
+    if (depth > TIMED_FREE_DEPTH && rootMoves.list->count == 1) return true;
+    if (depth <= TIMED_FREE_DEPTH) return false;
+    const bool easyConfirmed = depth >= EASY_MOVE_DEPTH && hasMove(easyMove) &&
+                               sameMove(easyMove, bestMove) &&
+                               rootNodeCounts[0] >= nodes * EASY_MOVE_NODE_PERCENT / 100;
+    if (easyConfirmed && times[depth] > limits.timeBudgetMs / 10) return true;
+    return !nextIterationFits(times[depth], times[depth - 1], times[depth - 2],
+                              limits.timeBudgetMs);
 }
 
 void SimplePVSearch::waitUntilAnswerWanted() const {
@@ -411,11 +429,13 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
     PvLine line;
     line.length = 0;
     for (;;) {
-        // 1. Moves that needed the most nodes before are the likeliest to be best.
+        // 1. Order: the moves that needed the most nodes before are the likeliest to be best.
         sortByCounts(rootMoves, rootNodeCounts);
         list.cursor = 0;
 
-        // 2.-3.
+        // 2. The moves, in that order, without the first moves of the lines already chosen; once
+        //    the search has run longer than CURRENT_MOVE_OUTPUT_MS, each is announced as the
+        //    current move, so that the GUI sees the search at work.
         int last = -MATE_VALUE;
         int quiets = 0;
         int moveNumber = 0;
@@ -431,7 +451,9 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
             const bool reduceOk = depth > 3 && quiets > 2;
             bool fullWindow = moveNumber == 1 || last > localAlpha;
             for (;;) {
-                // 3.4 The search of the move, its nodes charged to it for the next ordering.
+                // 3. Search of the move: the first with the full window, the others with a zero
+                //    window first (searchRootMove), a move that failed high again in full; its
+                //    nodes are charged to it for the next ordering.
                 const std::uint64_t before = nodes;
                 last = searchRootMove(board, move, localAlpha, localBeta, depth, fullWindow,
                                       reduceOk, line);
@@ -440,7 +462,8 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
                 if (stopped) return localAlpha;
                 if (last < localBeta) break;
 
-                // 3.5 Fail high: report the lower bound, widen beta and search the move again.
+                // 4. Fail high: the score is only a lower bound; it is reported, beta is widened
+                //    and the move is searched again.
                 move.score = last;
                 updatePv(rootLine, move, line);
                 if (lineCount == 1) {
@@ -453,8 +476,9 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
                 beta = localBeta;
                 fullWindow = true;
             }
+            // 5. New best move inside the window: it heads the root line and is reported; a move
+            //    that failed low scores as the worst, so that the next ordering puts it behind.
             if (last > localAlpha) {
-                // 3.6 A new best move inside the window.
                 move.score = last;
                 updatePv(rootLine, move, line);
                 if (lineCount == 1) {
@@ -468,16 +492,18 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
             }
         }
 
-        // 4.
+        // 6. Progress: once the search has run longer than PROGRESS_OUTPUT_MS, the depth, the
+        //    deepest ply and the nodes of the finished pass.
         if (outputEnabled && cpuTimeMs() > startTimeMs + PROGRESS_OUTPUT_MS) {
             writeLine("info depth " + std::to_string(depth) + " seldepth " +
                       std::to_string(selDepth) + " nodes " + std::to_string(reportedNodes()));
         }
 
-        // 5. Checkmate or stalemate at the root.
+        // 7. No legal move at the root: checkmate scores as being mated now, stalemate as a draw.
         if (list.count == 0) return rootNode.inCheck ? -MATE_VALUE : 0;
 
-        // 6. Fail low: no move reached alpha; lower it and search all moves again.
+        // 8. Fail low: no move reached alpha, so the best score lies below the window; alpha is
+        //    lowered and every move searched again.
         if (localAlpha == alpha) {
             alpha = widened(alpha, aspirationDelta, failLows, -1);
             ++failLows;
@@ -485,7 +511,7 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
             continue;
         }
 
-        // 7.
+        // 9. Pass done: the moves are sorted for the next one; the best score is the pass's.
         sortByCounts(rootMoves, rootNodeCounts);
         list.cursor = 0;
         return localAlpha;

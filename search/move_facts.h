@@ -77,6 +77,13 @@ inline int extensionOf(bool parentInCheck, const ArrivalFacts& arrival) {
     return parentInCheck || arrival.seventh ? 1 : 0;
 }
 
+// Whether a stored bound settles the window alpha ... beta on its own: a lower bound at or above
+// beta, or an upper bound at or below alpha.
+inline bool boundSettles(const HashEntry& entry, int alpha, int beta) {
+    return ((entry.flags & BOUND_LOWER) && entry.score >= beta) ||
+           ((entry.flags & BOUND_UPPER) && entry.score <= alpha);
+}
+
 // The move kept in a table slot, as the hash move of a node; none when the slot has no origin.
 inline Move hashMoveOf(const HashEntry& entry) {
     if (entry.from == NO_SQUARE) return NO_MOVE;

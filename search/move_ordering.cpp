@@ -158,6 +158,13 @@ void SimplePVSearch::updateKillers(const Board& board, const Move& move, int ply
     slots[0] = Move{move.from, move.to, move.promotion, move.score, MOVE_KILLER1};
 }
 
+// A quiet move that refuted a node: its killer slot at the ply and its history entry, deeper
+// refutations weighing more.
+void SimplePVSearch::learnRefutation(const Board& board, const Move& move, int depth, int ply) {
+    updateKillers(board, move, ply);
+    updateHistory(board, move, depth);
+}
+
 void SimplePVSearch::updateHistory(const Board& board, const Move& move, int depth) {
     if (!isQuietRefutation(board, move)) return;
     std::int32_t& entry = historyTable[board.squares[move.from]][move.to];

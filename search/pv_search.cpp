@@ -8,19 +8,22 @@ using namespace search_facts;
 
 int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int beta, int depth,
                              int ply, PvLine& pv) {
-    // 1.-2. Stop requests unwind at once; the horizon hands over to the capture search.
+    // 1. Stop and horizon: a stop request unwinds at once; at depth 0 the capture search decides,
+    //    since only captures can still move the score far.
     if (mustStop()) return 0;
     if (depth <= 0) return quiescence(board, node, alpha, beta, 0, ply, pv, true);
 
-    // 3. Count the node.
+    // 2. Count the node, for the reports, the clock poll and the deepest ply reached.
     if (ply > selDepth) selDepth = ply;
     ++nodes;
 
-    // 4.-5. Draws, and the ply limit of the fixed-size lines.
+    // 3. Draws and the ply limit: a drawn position scores 0 whatever follows, and beyond the ply
+    //    limit of the fixed-size lines the static score stands.
     if (board.isDraw()) return 0;
     if (ply > MAX_SEARCH_PLY) return evaluator.evaluate(board, alpha, beta);
 
-    // 6.-7. No line can be better than mating at once or worse than being mated now.
+    // 4. Mate distance: no line can be better than mating at the next ply or worse than being
+    //    mated now, so the window shrinks to that; an empty window decides the node.
     PvLine line;
     line.length = 0;
     Move hashMove = NO_MOVE;
@@ -29,20 +32,21 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
     if (beta > MATE_VALUE - 1 - ply) beta = MATE_VALUE - 1 - ply;
     if (alpha >= beta) return alpha;
 
-    // 8. The table only suggests the first move here.
+    // 5. Table: here it only suggests the first move; the reported line and score are searched
+    //    in full, so no stored bound cuts the node off.
     HashEntry entry;
     const Key key = board.getKey();
     if (table->probe(key, ply, entry)) hashMove = hashMoveOf(entry);
 
-    // 9. Without a suggestion, a shallower search of this node finds one; good ordering is
-    //    worth most on the principal variation.
+    // 6. Internal iterative deepening: without a suggestion a search two plies shallower finds
+    //    one, since good ordering is worth most on the principal variation.
     if (depth > 3 && !hasMove(hashMove) && !node.inCheck) {
         pvSearch(board, node, alpha, beta, depth - 2, ply, pv);
         if (mustStop()) return 0;
         if (table->probe(key, ply, entry)) hashMove = hashMoveOf(entry);
     }
 
-    // 10. The moves, the first with the full window, the others with a zero window first.
+    // 7. The moves, in the picker's order; only legal ones count.
     int best = -MATE_VALUE;
     Move bestMove = NO_MOVE;
     int legal = 0;
@@ -56,21 +60,22 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
         ++legal;
         if (move.type == MOVE_QUIET) ++quiets;
 
-        // 10.3-10.4 Checks are answered in full; a pawn about to promote is followed one ply
-        //           further.
+        // 8. Depth of the move: a move made in check and a pawn reaching the rank before
+        //    promotion are followed a ply further.
         const bool givesCheck = board.inCheck(board.sideToMove);
         const ArrivalFacts arrival = arrivalFacts(board, move.to);
         const int extension = extensionOf(node.inCheck, arrival);
         const NodeInfo child{givesCheck, move};
         const int newDepth = depth - 1 + extension;
 
+        // 9. Search of the move: the first with the full window. A later one is expected to fail
+        //    low, so a zero window tests that first, a late quiet move one ply shallower; only a
+        //    move that lands inside the window is searched again in full. A fail high is trusted.
         line.length = 0;
         int score;
         if (legal == 1) {
             score = -pvSearch(board, child, -beta, -alpha, newDepth, ply + 1, line);
         } else {
-            // 10.6 Late quiet moves are tried one ply shallower; only a move that lands inside
-            //      the window is searched again in full. A reduced fail high is trusted.
             const bool reduce = extension == 0 && move.type == MOVE_QUIET && !givesCheck &&
                                 !arrival.passed && quiets > 2 && depth > 2;
             score =
@@ -83,14 +88,16 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
         board.unmakeMove(undo);
         if (mustStop()) return 0;
 
-        // 10.8 A refutation teaches the killers and the history and goes to the table.
+        // 10. Fail high: the move refutes the node; the killers and the history learn it and the
+        //     table keeps it as a lower bound.
         if (score >= beta) {
-            updateKillers(board, move, ply);
-            updateHistory(board, move, depth);
+            learnRefutation(board, move, depth, ply);
             Move refutation = move;
             table->store(key, score, depth, ply, BOUND_LOWER, refutation);
             return score;
         }
+
+        // 11. Best so far: a move that raises alpha becomes the head of the node's line.
         if (score > best) {
             best = score;
             if (score > alpha) {
@@ -101,10 +108,10 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
         }
     }
 
-    // 11. No legal move: checkmate or stalemate.
+    // 12. Result: without a legal move, checkmate or stalemate. The table keeps an exact score
+    //     with its move when some move raised the window the node was called with, else an
+    //     upper bound.
     if (legal == 0) return node.inCheck ? ply - MATE_VALUE : 0;
-
-    // 12. An exact score when some move raised the window the node was called with.
     if (startAlpha >= best) {
         Move none = NO_MOVE;
         table->store(key, best, depth, ply, BOUND_UPPER, none);

@@ -15,32 +15,33 @@ constexpr int DELTA_MARGIN_PROMOTING = 1900;
 
 int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, int beta, int qdepth,
                                int ply, PvLine& pv, bool pvFlag) {
-    // 1. Count the node before anything can return, so the clock poll sees every node.
+    // 1. Count the node before anything can return, so that the clock poll sees every node.
     ++nodes;
     if (ply > selDepth) selDepth = ply;
 
-    // 2. Time-out and stop unwind at once.
+    // 2. Stop: a stop request or the deadline unwinds at once.
     if (mustStop()) return 0;
 
-    // 3. Draws and the ply limit end the line without a search.
+    // 3. Draws and the ply limit: a drawn position scores 0 whatever follows, and beyond the ply
+    //    limit of the fixed-size lines the static score stands.
     if (board.isDraw()) return 0;
     if (ply > MAX_SEARCH_PLY) return evaluator.evaluate(board, alpha, beta);
 
-    // 4. The table gives the first move to try and, off the principal variation, a cut-off when
+    // 4. Table: it gives the first move to try and, off the principal variation, a cut-off when
     //    it was searched at least as deep as this level.
     const int tableDepth = qdepth == 0 ? 0 : -1;
     Move hashMove = NO_MOVE;
     HashEntry entry;
     if (table->probe(board.getKey(), ply, entry)) {
         hashMove = hashMoveOf(entry);
-        if (entry.depth >= qdepth && !pvFlag) {
-            if ((entry.flags & BOUND_LOWER) && entry.score >= beta) return entry.score;
-            if ((entry.flags & BOUND_UPPER) && entry.score <= alpha) return entry.score;
+        if (entry.depth >= qdepth && !pvFlag && boundSettles(entry, alpha, beta)) {
+            return entry.score;
         }
     }
 
-    // 5. Out of check the side to move may decline every capture (stand pat); when it is so far
-    //    below alpha that no capture can make up for it, a non-PV node gives up here.
+    // 5. Stand pat: out of check the side to move may decline every capture, so the static score
+    //    is a lower bound; a non-PV node so far below alpha that no capture can make up for it
+    //    gives up here.
     const int startAlpha = alpha;
     int best = -MATE_VALUE;
     if (!node.inCheck) {
@@ -52,7 +53,7 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
         best = standPat;
     }
 
-    // 6.-7. Captures in exchange order (evasions when in check).
+    // 6. The moves: the captures best exchange first, or every evasion when in check.
     PvLine line;
     line.length = 0;
     Move bestMove = NO_MOVE;
@@ -65,14 +66,15 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
         if (!board.makeLegalMove(move, undo)) continue;
         ++legal;
 
-        // 7.2 Below the first level losing captures rarely help, unless a pawn is about to
-        //     promote or the table recommends the capture.
+        // 7. Losing captures: below the first level they rarely help and are dropped, unless a
+        //    pawn is about to promote or the table recommends the capture.
         if (!node.inCheck && !pvFlag && qdepth < 0 && move.type == MOVE_BAD_CAPTURE &&
             !identicalMove(move, hashMove) && !promotionThreat(board)) {
             board.unmakeMove(undo);
             continue;
         }
 
+        // 8. Search of the move, one level further down with the window turned round.
         const NodeInfo child{board.inCheck(board.sideToMove), move};
         line.length = 0;
         const int score =
@@ -80,11 +82,14 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
         board.unmakeMove(undo);
         if (mustStop()) return 0;
 
+        // 9. Fail high: the capture refutes the node, and the table keeps it as a lower bound.
         if (score >= beta) {
             Move refutation = move;
             table->store(board.getKey(), score, tableDepth, ply, BOUND_LOWER, refutation);
             return score;
         }
+
+        // 10. Best so far: a move that raises alpha becomes the head of the node's line.
         if (score > best) {
             best = score;
             if (score > alpha) {
@@ -95,10 +100,11 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
         }
     }
 
-    // 8. In check without a legal evasion: checkmate. Stalemate is not recognised here.
+    // 11. Checkmate: in check without a legal evasion. Stalemate is not recognised here.
     if (legal == 0 && node.inCheck) return ply - MATE_VALUE;
 
-    // 9. An upper bound keeps the slot's move; an exact result records the move that made it.
+    // 12. Result in the table: an upper bound keeps the slot's move; an exact result records the
+    //     move that made it.
     if (startAlpha >= best) {
         Move none = NO_MOVE;
         table->store(board.getKey(), best, tableDepth, ply, BOUND_UPPER, none);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "board/board.h"
@@ -147,9 +148,19 @@ private:
     void waitUntilAnswerWanted() const;
     void resetPerSearchState();
     void generateRootMoves(Board& board);
+    void aspirationWindow(const int* scores, int depth, int& alpha, int& beta);
+    bool timedSearchEnds(int depth, const Move& easyMove, const Move& bestMove, const int* scores,
+                         const long* times) const;
     void orderRootMoves(Board& board);
     int searchRootMove(Board& board, const Move& move, int alpha, int beta, int depth,
                        bool fullWindow, bool reduceOk, PvLine& line);
+    std::optional<int> razorCutoff(Board& board, const NodeInfo& node, int beta, int depth, int ply,
+                                   PvLine& pv, int eval);
+    std::optional<int> nullMoveCutoff(Board& board, Key key, int beta, int depth, int ply,
+                                      PvLine& line);
+    int verifiedScore(Board& board, const NodeInfo& child, int beta, int newDepth, int reduction,
+                      int ply, PvLine& line);
+    void learnRefutation(const Board& board, const Move& move, int depth, int ply);
 
     // The last iteration that ran to its end: its line holds the move the search plays.
     struct CompletedIteration {

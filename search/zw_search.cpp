@@ -1,5 +1,8 @@
 // The zero-window search for every node off the principal variation: it only has to decide
 // whether the score reaches beta, so here live the table cut-offs and all selective rules.
+#include <algorithm>
+#include <optional>
+
 #include "search/move_facts.h"
 #include "search/move_picker.h"
 #include "search/simple_pv_search.h"
@@ -22,16 +25,25 @@ bool inPruningRange(int score) {
     return score >= -MATE_IN_MAX_PLY && score <= MATE_IN_MAX_PLY;
 }
 
+// Near the horizon and out of check, a quiet move may go unsearched unless it gives check, moves
+// a passed pawn or leaves a pawn of either side about to promote.
+bool mayDropQuietMove(const Board& board, const Move& move, int depth, bool inCheck,
+                      bool givesCheck, bool passed) {
+    return move.type == MOVE_QUIET && depth <= SELECTIVE_DEPTH && !inCheck && !givesCheck &&
+           !passed && !promotionThreat(board);
+}
+
 int nullMoveReduction(int depth) {
     return depth <= 4 ? 3 : depth / 6 + 3;
 }
 
-// How much shallower a late move that survived pruning is searched. quiets counts the quiet
-// moves so far; history is the entry of the moved piece at its destination.
-int lateMoveReduction(const Move& move, int depth, int quiets, bool givesCheck, bool passed,
+// How much shallower a late move that survived pruning is searched; a forcing move (one that
+// gives check or is extended) is not reduced. quiets counts the quiet moves so far; history is the
+// entry of the moved piece at its destination.
+int lateMoveReduction(const Move& move, int depth, int quiets, bool forcing, bool passed,
                       int history, int deepReduction) {
     if (move.type != MOVE_QUIET) return 0;
-    if (givesCheck || passed || quiets <= 2 || depth <= 2) return 0;
+    if (forcing || passed || quiets <= 2 || depth <= 2) return 0;
     if (quiets <= 3 || depth <= 7 || history != 0) return 1;
     return deepReduction;
 }
@@ -40,83 +52,72 @@ int lateMoveReduction(const Move& move, int depth, int quiets, bool givesCheck, 
 
 int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int depth, int ply,
                              PvLine& pv, bool allowNull) {
-    // 1. Time-out and stop unwind at once; the horizon hands over to the capture search.
+    // 1. Stop and horizon: a stop request unwinds at once; at depth 0 the capture search decides,
+    //    since only captures can still move the score far.
     if (mustStop()) return 0;
     if (depth <= 0) return quiescence(board, node, beta - 1, beta, 0, ply, pv, false);
 
-    // 2. Count the node.
+    // 2. Count the node, for the reports, the clock poll and the deepest ply reached.
     if (ply > selDepth) selDepth = ply;
     ++nodes;
 
-    // 3. Draws, and the ply limit of the fixed-size lines.
+    // 3. Draws and the ply limit: a drawn position scores 0 whatever follows, and beyond the ply
+    //    limit of the fixed-size lines the static score stands.
     if (board.isDraw()) return 0;
     if (ply > MAX_SEARCH_PLY) return evaluator.evaluate(board, beta - 1, beta);
 
-    // 4. Mate-distance bounds decide the window on their own.
+    // 4. Mate distance: no line from here mates sooner than at the next ply or is mated sooner
+    //    than now; when that alone puts beta out of reach or below every line, the node is decided.
     if (ply - (MATE_VALUE - 1) > beta) return beta;
     if (beta > MATE_VALUE - 1 - ply) return beta - 1;
 
-    // 5. A bound from a search at least this deep decides the node. An entry that rests on a
-    //    null move is trusted only where a null move would be allowed again.
+    // 5. Table: a bound from a search at least this deep decides the node, one that rests on a
+    //    null move only where a null move would be allowed again; otherwise its move goes first.
     PvLine line;
     line.length = 0;
     const Key key = board.getKey();
     Move hashMove = NO_MOVE;
     HashEntry entry;
     if (table->probe(key, ply, entry)) {
-        if ((allowNull || !(entry.flags & FROM_NULL_MOVE)) && entry.depth >= depth) {
-            if ((entry.flags & BOUND_LOWER) && entry.score >= beta) return entry.score;
-            if ((entry.flags & BOUND_UPPER) && entry.score <= beta - 1) return entry.score;
+        if ((allowNull || !(entry.flags & FROM_NULL_MOVE)) && entry.depth >= depth &&
+            boundSettles(entry, beta - 1, beta)) {
+            return entry.score;
         }
         hashMove = hashMoveOf(entry);
     }
 
-    // 6. The static score the pruning rules compare with; none when in check.
+    // 6. Static score: what the pruning rules below weigh against beta. In check there is none,
+    //    since every evasion must be searched, and a window at a mate score is never pruned.
     const int eval = node.inCheck ? -MATE_VALUE : evaluator.evaluate(board, beta - 1, beta);
     const bool quietPosition = !node.inCheck && inPruningRange(beta);
     const bool pieces = hasPiecesBesidesPawns(board);
 
-    // 7. Razoring: near the horizon, far below beta, only captures could help; if they do not
-    //    reach the lowered bound either, the node fails low.
+    // 7. Razoring: near the horizon, far below beta and without a table move, only captures could
+    //    help; when the capture search does not reach the lowered bound either, the node fails low.
     if (depth <= SELECTIVE_DEPTH && !hasMove(hashMove) && quietPosition &&
         !promotionThreat(board) && hasMove(node.lastMove)) {
-        const int bound = beta - RAZOR_MARGIN_PER_PLY * depth - RAZOR_MARGIN_BASE;
-        if (eval < bound) {
-            const int score = quiescence(board, node, bound - 1, bound, 0, ply, pv, false);
-            if (mustStop()) return 0;
-            if (score < bound) return score;
-        }
+        if (const std::optional<int> cutoff = razorCutoff(board, node, beta, depth, ply, pv, eval))
+            return *cutoff;
     }
 
-    // 8. Static null move: near the horizon, far above beta, a quiet move will not lose it.
+    // 8. Static null move: near the horizon and so far above beta that no quiet move of the
+    //    opponent is expected to bring the score back, the node fails high on the static score.
     if (allowNull && depth <= SELECTIVE_DEPTH && quietPosition && pieces &&
         eval >= beta + FUTILITY_MARGIN_PER_PLY * depth) {
         return eval - FUTILITY_MARGIN_PER_PLY * depth;
     }
 
     // 9. Null move: if passing still holds beta after a reduced search, a real move would too.
-    //    Not twice in a row, not in check and not without pieces (zugzwang).
+    //    Not twice in a row, not in check and not without pieces, where zugzwang is common.
     if (depth != 1 && quietPosition && allowNull && pieces &&
         eval >= beta - (depth > SELECTIVE_DEPTH ? NULL_MOVE_DEEP_MARGIN : 0)) {
-        UndoRecord undo;
-        board.makeNullMove(undo);
-        table->prefetch(board.getKey());
-        const NodeInfo child{false, NO_MOVE};
-        const int score = -zwSearch(board, child, 1 - beta, depth - nullMoveReduction(depth),
-                                    ply + 1, line, false);
-        board.unmakeNullMove(undo);
-        if (mustStop()) return 0;
-        if (score >= beta) {
-            // A mate found after passing proves nothing about a mate with a move.
-            const int result = score >= MATE_IN_MAX_PLY ? beta : score;
-            Move none = NO_MOVE;
-            table->store(key, result, depth, ply, BOUND_LOWER | FROM_NULL_MOVE, none);
-            return result;
-        }
+        if (const std::optional<int> cutoff = nullMoveCutoff(board, key, beta, depth, ply, line))
+            return *cutoff;
     }
 
-    // 10. Internal iterative deepening: deep nodes without a table move get one from a search
-    //     at half depth, when the node is likely to fail high.
+    // 10. Internal iterative deepening: a deep node without a table move, likely to fail high,
+    //     gets one from a search at half depth, since a cut-off is cheapest with the best move
+    //     first.
     if (depth >= IID_MIN_DEPTH && !hasMove(hashMove) && !node.inCheck &&
         eval >= beta - IID_MARGIN) {
         zwSearch(board, node, beta, depth / 2, ply, pv, false);
@@ -124,7 +125,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
         if (table->probe(key, ply, entry)) hashMove = hashMoveOf(entry);
     }
 
-    // 11. The moves.
+    // 11. The moves, in the picker's order; only legal ones count.
     int best = -MATE_VALUE;
     int legal = 0;
     int quiets = 0;
@@ -141,55 +142,41 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
         const bool givesCheck = board.inCheck(board.sideToMove);
         const ArrivalFacts arrival = arrivalFacts(board, move.to);
 
-        // 11.3 Near the horizon a late quiet move, or one that cannot lift the static score to
-        //      beta, is dropped; checks, passed pawns and promotion threats are kept.
-        if (move.type == MOVE_QUIET && depth <= SELECTIVE_DEPTH && !node.inCheck && !givesCheck &&
-            !arrival.passed && !promotionThreat(board)) {
-            if (legal > moveCountLimit && inPruningRange(best)) {
-                board.unmakeMove(undo);
-                continue;
-            }
-            if (futilityValue < beta) {
-                if (futilityValue > best) best = futilityValue;
+        // 12. Move count and futility: near the horizon a quiet move past the move-count limit, or
+        //     one that cannot lift the static score to beta, is dropped unsearched (a futile one
+        //     counts at its futility value); checks, passed pawns and promotion threats are kept.
+        if (mayDropQuietMove(board, move, depth, node.inCheck, givesCheck, arrival.passed)) {
+            const bool pastMoveCount = legal > moveCountLimit && inPruningRange(best);
+            if (pastMoveCount || futilityValue < beta) {
+                if (!pastMoveCount) best = std::max(best, futilityValue);
                 board.unmakeMove(undo);
                 continue;
             }
         }
         if (move.type == MOVE_QUIET) ++quiets;
 
-        // 11.5 Checks are answered in full and a pawn about to promote followed further; late
-        //      quiet moves are reduced.
+        // 13. Depth of the move: a move made in check and a pawn reaching the rank before
+        //     promotion are followed a ply further; late quiet moves, which rarely refute, are
+        //     searched shallower.
         const int extension = extensionOf(node.inCheck, arrival);
         const int reduction =
-            extension > 0
-                ? 0
-                : lateMoveReduction(move, depth, quiets, givesCheck, arrival.passed,
-                                    historyTable[board.squares[move.to]][move.to], deepReduction);
+            lateMoveReduction(move, depth, quiets, givesCheck || extension > 0, arrival.passed,
+                              historyTable[board.squares[move.to]][move.to], deepReduction);
 
-        // 11.6-7 A reduced move that still fails high is verified at full depth, stepwise for
-        //        deep reductions; a re-search below beta is the move's result.
+        // 14. Search of the move: a reduced move that fails high is searched again at full depth,
+        //     so that a reduction never makes a cut-off by itself.
         const NodeInfo child{givesCheck, move};
-        const int newDepth = depth - 1 + extension;
-        line.length = 0;
-        int score = -zwSearch(board, child, 1 - beta, newDepth - reduction, ply + 1, line, true);
-        if (score >= beta && reduction > 2) {
-            line.length = 0;
-            score = -zwSearch(board, child, 1 - beta, newDepth - 1, ply + 1, line, true);
-        }
-        if (score >= beta && reduction > 0) {
-            line.length = 0;
-            score = -zwSearch(board, child, 1 - beta, newDepth, ply + 1, line, true);
-        }
+        const int score =
+            verifiedScore(board, child, beta, depth - 1 + extension, reduction, ply, line);
         board.unmakeMove(undo);
         if (mustStop()) return 0;
 
-        // 12. Fail high: the refutation teaches the killers and the history and goes to the
-        //     table.
+        // 15. Fail high: the move refutes the node; the killers and the history learn it and the
+        //     table keeps it as a lower bound.
         if (score > best) {
             if (score >= beta) {
                 updatePv(pv, move, line);
-                updateKillers(board, move, ply);
-                updateHistory(board, move, depth);
+                learnRefutation(board, move, depth, ply);
                 Move refutation = move;
                 table->store(key, score, depth, ply, BOUND_LOWER, refutation);
                 return score;
@@ -198,9 +185,61 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
         }
     }
 
-    // 13. No legal move: checkmate or stalemate. Otherwise every move failed low.
+    // 16. Result: without a legal move, checkmate or stalemate; otherwise every move failed low
+    //     and the table keeps the best score as an upper bound.
     if (legal == 0) return node.inCheck ? ply - MATE_VALUE : 0;
     Move none = NO_MOVE;
     table->store(key, best, depth, ply, BOUND_UPPER, none);
     return best;
+}
+
+// The capture search of the node against a bound lowered by the razoring margin. When it stays
+// below that bound too, its score is the node's result; nothing when captures reach the bound.
+std::optional<int> SimplePVSearch::razorCutoff(Board& board, const NodeInfo& node, int beta,
+                                               int depth, int ply, PvLine& pv, int eval) {
+    const int bound = beta - RAZOR_MARGIN_PER_PLY * depth - RAZOR_MARGIN_BASE;
+    if (eval >= bound) return std::nullopt;
+    const int score = quiescence(board, node, bound - 1, bound, 0, ply, pv, false);
+    if (mustStop()) return 0;
+    if (score < bound) return score;
+    return std::nullopt;
+}
+
+// The side to move passes and a zero-window search, shallower by the null-move reduction, asks
+// whether the opponent can then bring the score below beta. When not, the node's result: a lower
+// bound, kept in the table as one that rests on a null move; nothing when the pass fails low.
+std::optional<int> SimplePVSearch::nullMoveCutoff(Board& board, Key key, int beta, int depth,
+                                                  int ply, PvLine& line) {
+    UndoRecord undo;
+    board.makeNullMove(undo);
+    table->prefetch(board.getKey());
+    const NodeInfo child{false, NO_MOVE};
+    const int score =
+        -zwSearch(board, child, 1 - beta, depth - nullMoveReduction(depth), ply + 1, line, false);
+    board.unmakeNullMove(undo);
+    if (mustStop()) return 0;
+    if (score < beta) return std::nullopt;
+    // A mate found after passing proves nothing about a mate with a move.
+    const int result = score >= MATE_IN_MAX_PLY ? beta : score;
+    Move none = NO_MOVE;
+    table->store(key, result, depth, ply, BOUND_LOWER | FROM_NULL_MOVE, none);
+    return result;
+}
+
+// The score of a move already made, searched `reduction` plies shallower than newDepth. A fail
+// high of a reduced search is checked at full depth, after deep reductions first at one ply less;
+// a check that stays below beta gives the move's score.
+int SimplePVSearch::verifiedScore(Board& board, const NodeInfo& child, int beta, int newDepth,
+                                  int reduction, int ply, PvLine& line) {
+    line.length = 0;
+    int score = -zwSearch(board, child, 1 - beta, newDepth - reduction, ply + 1, line, true);
+    if (score >= beta && reduction > 2) {
+        line.length = 0;
+        score = -zwSearch(board, child, 1 - beta, newDepth - 1, ply + 1, line, true);
+    }
+    if (score >= beta && reduction > 0) {
+        line.length = 0;
+        score = -zwSearch(board, child, 1 - beta, newDepth, ply + 1, line, true);
+    }
+    return score;
 }
