@@ -92,8 +92,7 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
         //     table keeps it as a lower bound.
         if (score >= beta) {
             learnRefutation(board, move, depth, ply);
-            Move refutation = move;
-            table->store(key, score, depth, ply, BOUND_LOWER, refutation);
+            table->store(key, score, depth, ply, BOUND_LOWER, move);
             return score;
         }
 
@@ -112,11 +111,6 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
     //     with its move when some move raised the window the node was called with, else an
     //     upper bound.
     if (legal == 0) return node.inCheck ? ply - MATE_VALUE : 0;
-    if (startAlpha >= best) {
-        Move none = NO_MOVE;
-        table->store(key, best, depth, ply, BOUND_UPPER, none);
-    } else {
-        table->store(key, best, depth, ply, BOUND_EXACT, bestMove);
-    }
+    storeResult(key, best, startAlpha, depth, ply, bestMove);
     return best;
 }

@@ -84,8 +84,7 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
 
         // 9. Fail high: the capture refutes the node, and the table keeps it as a lower bound.
         if (score >= beta) {
-            Move refutation = move;
-            table->store(board.getKey(), score, tableDepth, ply, BOUND_LOWER, refutation);
+            table->store(board.getKey(), score, tableDepth, ply, BOUND_LOWER, move);
             return score;
         }
 
@@ -105,11 +104,6 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
 
     // 12. Result in the table: an upper bound keeps the slot's move; an exact result records the
     //     move that made it.
-    if (startAlpha >= best) {
-        Move none = NO_MOVE;
-        table->store(board.getKey(), best, tableDepth, ply, BOUND_UPPER, none);
-    } else {
-        table->store(board.getKey(), best, tableDepth, ply, BOUND_EXACT, bestMove);
-    }
+    storeResult(board.getKey(), best, startAlpha, tableDepth, ply, bestMove);
     return best;
 }

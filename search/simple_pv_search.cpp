@@ -1,6 +1,9 @@
 #include "search/simple_pv_search.h"
 
+#include <cassert>
+
 #include "core/processor_clock.h"
+#include "search/move_facts.h"
 
 namespace {
 
@@ -53,4 +56,15 @@ void SimplePVSearch::updatePv(PvLine& parentLine, const Move& move, const PvLine
     const int copied = childLine.length < MAX_PLY ? childLine.length : MAX_PLY;
     for (int i = 0; i < copied; ++i) parentLine.moves[i + 1] = childLine.moves[i];
     parentLine.length = copied + 1;
+}
+
+// The result of a node that searched its moves with the window startAlpha ... beta and did not
+// fail high: exact, with the move that raised alpha, when best rose above startAlpha; otherwise an
+// upper bound, which keeps the move the slot holds. A move raises alpha only above startAlpha, so
+// an upper bound never comes with one.
+void SimplePVSearch::storeResult(Key key, int best, int startAlpha, int depth, int ply,
+                                 const Move& bestMove) {
+    const bool exact = best > startAlpha;
+    assert(exact || !search_facts::hasMove(bestMove));
+    table->store(key, best, depth, ply, exact ? BOUND_EXACT : BOUND_UPPER, bestMove);
 }

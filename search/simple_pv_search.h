@@ -161,6 +161,7 @@ private:
     int verifiedScore(Board& board, const NodeInfo& child, int beta, int newDepth, int reduction,
                       int ply, PvLine& line);
     void learnRefutation(const Board& board, const Move& move, int depth, int ply);
+    void storeResult(Key key, int best, int startAlpha, int depth, int ply, const Move& bestMove);
 
     // The last iteration that ran to its end: its line holds the move the search plays.
     struct CompletedIteration {

@@ -233,8 +233,10 @@ bool TranspositionTable::probe(Key key, int ply, HashEntry& out) const {
     return false;
 }
 
-void TranspositionTable::store(Key key, int score, int depth, int ply, int flags, Move& move) {
+void TranspositionTable::store(Key key, int score, int depth, int ply, int flags,
+                               const Move& move) {
     const std::uint32_t k = slotKey(key);
+    Move kept = move;
     const unsigned long index = bucketIndex(key);
     HashBucket& bucket = buckets[index];
     HashSlot* target = nullptr;
@@ -244,7 +246,7 @@ void TranspositionTable::store(Key key, int score, int depth, int ply, int flags
             // A result without a move keeps the move the same position stored before. An empty
             // slot has none: its zeroed bytes must not turn into a move a1a1.
             if (move.from == NO_SQUARE && words.key() == k) {
-                move = Move{words.from(), words.to(), words.promotion(), 0, MOVE_HASH};
+                kept = Move{words.from(), words.to(), words.promotion(), 0, MOVE_HASH};
             }
             target = &slot;
             break;
@@ -256,9 +258,9 @@ void TranspositionTable::store(Key key, int score, int depth, int ply, int flags
     entry.score = static_cast<std::int16_t>(toStoredScore(score, ply));
     entry.depth = static_cast<std::int16_t>(depth);
     entry.flags = static_cast<std::uint8_t>(flags);
-    entry.from = static_cast<std::uint8_t>(move.from);
-    entry.to = static_cast<std::uint8_t>(move.to);
-    entry.promotion = static_cast<std::uint8_t>(move.promotion);
+    entry.from = static_cast<std::uint8_t>(kept.from);
+    entry.to = static_cast<std::uint8_t>(kept.to);
+    entry.promotion = static_cast<std::uint8_t>(kept.promotion);
     entry.generation = generation;
     writeSlot(*target, entry);
     countStore();

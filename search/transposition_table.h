@@ -88,8 +88,8 @@ public:
     void prefetch(Key key) const { __builtin_prefetch(&buckets[bucketIndex(key)]); }
     // On a hit out receives the slot with its mate score converted for this ply.
     bool probe(Key key, int ply, HashEntry& out) const;
-    // A move without origin square keeps the slot's move; move then receives it.
-    void store(Key key, int score, int depth, int ply, int flags, Move& move);
+    // A move without origin square keeps the move the slot holds for the same position.
+    void store(Key key, int score, int depth, int ply, int flags, const Move& move);
 
     // Estimated share of buckets touched by the stores since the last newSearch, in permille.
     int hashFullPermille() const;

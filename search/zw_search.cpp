@@ -177,8 +177,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
             if (score >= beta) {
                 updatePv(pv, move, line);
                 learnRefutation(board, move, depth, ply);
-                Move refutation = move;
-                table->store(key, score, depth, ply, BOUND_LOWER, refutation);
+                table->store(key, score, depth, ply, BOUND_LOWER, move);
                 return score;
             }
             best = score;
@@ -188,8 +187,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
     // 16. Result: without a legal move, checkmate or stalemate; otherwise every move failed low
     //     and the table keeps the best score as an upper bound.
     if (legal == 0) return node.inCheck ? ply - MATE_VALUE : 0;
-    Move none = NO_MOVE;
-    table->store(key, best, depth, ply, BOUND_UPPER, none);
+    table->store(key, best, depth, ply, BOUND_UPPER, NO_MOVE);
     return best;
 }
 
@@ -221,8 +219,7 @@ std::optional<int> SimplePVSearch::nullMoveCutoff(Board& board, Key key, int bet
     if (score < beta) return std::nullopt;
     // A mate found after passing proves nothing about a mate with a move.
     const int result = score >= MATE_IN_MAX_PLY ? beta : score;
-    Move none = NO_MOVE;
-    table->store(key, result, depth, ply, BOUND_LOWER | FROM_NULL_MOVE, none);
+    table->store(key, result, depth, ply, BOUND_LOWER | FROM_NULL_MOVE, NO_MOVE);
     return result;
 }
 

@@ -403,8 +403,7 @@ TEST_F(NodeSearches, PlyLimitReturnsTheStaticEvaluation) {
 TEST_F(NodeSearches, NullMoveBoundCutsOnlyWhereTheNullMoveIsAllowed) {
     Board board =
         boardFromFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
-    Move none = NO_MOVE;
-    table->store(board.getKey(), 700, 10, 1, BOUND_LOWER | FROM_NULL_MOVE, none);
+    table->store(board.getKey(), 700, 10, 1, BOUND_LOWER | FROM_NULL_MOVE, NO_MOVE);
     PvLine line;
     line.clear();
     const NodeInfo node{false, moveOf("g8f6")};

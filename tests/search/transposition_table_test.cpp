@@ -146,11 +146,7 @@ TEST(TranspositionTableStore, MoveLessStoreKeepsTheSlotsMove) {
     best.promotion = WHITE_QUEEN;
     table->store(key, 30, 5, 0, BOUND_EXACT, best);
 
-    Move none = NO_MOVE;
-    table->store(key, -10, 7, 0, BOUND_UPPER, none);
-    EXPECT_EQ(none.from, G1);
-    EXPECT_EQ(none.to, F3);
-    EXPECT_EQ(none.type, MOVE_HASH);
+    table->store(key, -10, 7, 0, BOUND_UPPER, NO_MOVE);
 
     HashEntry out{};
     ASSERT_TRUE(table->probe(key, 0, out));
@@ -167,9 +163,7 @@ TEST(TranspositionTableStore, MoveLessStoreKeepsTheSlotsMove) {
 TEST(TranspositionTableStore, MoveLessStoreIntoAnEmptySlotLeavesNoMove) {
     auto table = makeTable(1);
     const Key key = keyInBucket(13, 0);
-    Move none = NO_MOVE;
-    table->store(key, -10, 3, 0, BOUND_UPPER, none);
-    EXPECT_EQ(none.from, NO_SQUARE);
+    table->store(key, -10, 3, 0, BOUND_UPPER, NO_MOVE);
 
     HashEntry out{};
     ASSERT_TRUE(table->probe(key, 0, out));
