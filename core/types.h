@@ -160,6 +160,9 @@ static_assert(MAX_MOVES >= 218, "every legal move of any chess position fits in 
 
 struct MoveList {
     Move moves[MAX_MOVES];
+    // The ordering score of each move once the picker has scored it, the same as the move's own
+    // score, kept apart so that the search for the best move scans one packed array.
+    std::int32_t scores[MAX_MOVES];
     std::uint64_t count;
     std::uint64_t cursor;
     std::uint64_t savedCursor;

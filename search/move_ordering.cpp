@@ -63,13 +63,18 @@ int leastValuableAttacker(const Board& board, Bitboard attackers, int side, int&
 Move* SimplePVSearch::pickBest(MoveIterator& iterator) {
     MoveList& list = *iterator.list;
     assert(list.cursor < list.count && list.count <= MAX_MOVES);
+    // The scan reads the packed scores and keeps the first of equal best ones by conditional
+    // moves: which move wins is too irregular for the branch predictor.
     std::uint64_t best = list.cursor;
+    std::int32_t bestScore = list.scores[best];
     for (std::uint64_t i = list.cursor + 1; i < list.count; ++i) {
-        if (list.moves[i].score > list.moves[best].score) best = i;
+        const std::int32_t score = list.scores[i];
+        const bool better = score > bestScore;
+        best = better ? i : best;
+        bestScore = better ? score : bestScore;
     }
-    const Move chosen = list.moves[best];
-    list.moves[best] = list.moves[list.cursor];
-    list.moves[list.cursor] = chosen;
+    std::swap(list.moves[best], list.moves[list.cursor]);
+    std::swap(list.scores[best], list.scores[list.cursor]);
     return &list.moves[list.cursor++];
 }
 
@@ -101,6 +106,7 @@ void SimplePVSearch::scoreMoves(const Board& board, MoveIterator& iterator) cons
         // Every move in the range gets its band, also one scored before: the losing captures
         // kept back from the capture stage are scored again with the quiet moves.
         move.score += moveTypeBonus[move.type];
+        list.scores[i] = move.score;
     }
     list.cursor = list.savedCursor;
 }

@@ -248,7 +248,10 @@ TEST(PickBest, TakesTheFirstOfEqualBestScores) {
     MoveIterator iterator;
     MoveList& list = *iterator.list;
     const int scores[] = {5, 7, 7, 3, 7};
-    for (int i = 0; i < 5; ++i) list.moves[list.count++] = Move{i, i + 8, EMPTY, scores[i], 0};
+    for (int i = 0; i < 5; ++i) {
+        list.scores[list.count] = scores[i];
+        list.moves[list.count++] = Move{i, i + 8, EMPTY, scores[i], 0};
+    }
     std::vector<int> order;
     for (int i = 0; i < 5; ++i) order.push_back(SimplePVSearch::pickBest(iterator)->from);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 0, 3}));
@@ -259,7 +262,10 @@ TEST(RootSorts, ScoreFirstThenNodeCountThenPreviousOrder) {
     MoveList& list = *iterator.list;
     const int scores[] = {10, 30, 10, 30, 10};
     std::uint64_t counts[MAX_MOVES] = {5, 1, 9, 4, 5};
-    for (int i = 0; i < 5; ++i) list.moves[list.count++] = Move{i, i + 8, EMPTY, scores[i], 0};
+    for (int i = 0; i < 5; ++i) {
+        list.scores[list.count] = scores[i];
+        list.moves[list.count++] = Move{i, i + 8, EMPTY, scores[i], 0};
+    }
     SimplePVSearch::sortByCounts(iterator, counts);
     std::vector<std::pair<int, std::uint64_t>> order;
     for (int i = 0; i < 5; ++i) order.push_back({list.moves[i].from, counts[i]});
