@@ -2,10 +2,26 @@
 // through popLowest; move generation order, and with it the search, depends on that.
 #pragma once
 
+#include <cstdint>
+
 #include "core/types.h"
 
+// A 32-bit target has no 64-bit bit scan or population count: the compiler would call a library
+// routine for each. There each set is taken as its two 32-bit halves, which the processor's own
+// instructions (or a 32-bit bit-parallel count) handle inline.
+constexpr bool SPLIT_SQUARE_SETS = sizeof(void*) < sizeof(Bitboard);
+
+inline std::uint32_t lowHalf(Bitboard b) {
+    return static_cast<std::uint32_t>(b);
+}
+inline std::uint32_t highHalf(Bitboard b) {
+    return static_cast<std::uint32_t>(b >> 32);
+}
+
 inline int lowestSquare(Bitboard b) {
-    return b ? __builtin_ctzll(b) : NO_SQUARE;
+    if (b == 0) return NO_SQUARE;
+    if (!SPLIT_SQUARE_SETS) return __builtin_ctzll(b);
+    return lowHalf(b) != 0 ? __builtin_ctz(lowHalf(b)) : 32 + __builtin_ctz(highHalf(b));
 }
 
 inline int popLowest(Bitboard& b) {
@@ -14,11 +30,21 @@ inline int popLowest(Bitboard& b) {
     return square;
 }
 
+#if !defined(__POPCNT__)
+// Bit-parallel count for targets without a population-count instruction.
+inline int bitCount32(std::uint32_t v) {
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>((v * 0x01010101u) >> 24);
+}
+#endif
+
 inline int bitCount(Bitboard b) {
 #if defined(__POPCNT__)
     return __builtin_popcountll(b);
 #else
-    // Portable fallback for targets without a population-count instruction.
+    if (SPLIT_SQUARE_SETS) return bitCount32(lowHalf(b)) + bitCount32(highHalf(b));
     b = b - ((b >> 1) & 0x5555555555555555ULL);
     b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
     b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
