@@ -69,11 +69,15 @@ public:
 
     // Legality of the side to move's pseudo-legal moves, told from the board before the move:
     // isLegal(move, kingSafety()) agrees with makeLegalMove for every move a generator or
-    // isPseudoLegal accepts. The side to move must have its king (isPlayable).
+    // isPseudoLegal accepts. Without a king (a search from a position that is not playable can
+    // take one) every move is legal and none gives check, as after making it.
     KingSafety kingSafety() const;
     bool isLegal(const Move& move, const KingSafety& safety) const;
     // The number of legal moves of the side to move, none of them made.
     int countLegalMoves() const;
+    // Whether a pseudo-legal move of the side to move checks the enemy king, told before the move:
+    // the same answer as inCheck of the side to move after making it.
+    bool givesCheck(const Move& move) const;
 
     // The key after a quiet move or a plain capture, told before the move is made; for castling,
     // en passant, promotions, double steps and moves that cost a castling right it may differ.

@@ -1,5 +1,5 @@
-// Legality from the board before the move. A move leaves its own king attacked only in a few
-// ways: the king steps onto an attacked square, the move ignores a check, a pinned piece leaves
+// Legality and checks from the board before the move. A move leaves its own king attacked only in a
+// few ways: the king steps onto an attacked square, the move ignores a check, a pinned piece leaves
 // its line, or an en-passant capture clears a line to the king. With the checkers and the pinned
 // pieces known, each of these is a table lookup for almost every move.
 #include "board/board.h"
@@ -35,6 +35,7 @@ KingSafety Board::kingSafety() const {
     const int us = sideToMove;
     const int them = us ^ 1;
     const int king = kingSquare[us];
+    if (king == NO_SQUARE) return {0, 0};
     const Bitboard occupied = occupancy();
     const Bitboard queens = pieceBitboard[pieceOf[them][QUEEN]];
     // Enemy sliders that would see the king on an empty board; one own piece alone between such a
@@ -55,6 +56,7 @@ bool Board::isLegal(const Move& move, const KingSafety& safety) const {
     const int king = kingSquare[us];
     const int from = move.from;
     const int to = move.to;
+    if (king == NO_SQUARE) return true;  // nothing to leave in check, as for makeLegalMove
     // Castling is generated, and accepted by isPseudoLegal, only across unattacked squares. Any
     // other king move must not land on an attacked square; the king itself no longer shields the
     // squares behind it from a checking slider.
@@ -89,4 +91,33 @@ int Board::countLegalMoves() const {
     int legal = 0;
     for (std::uint64_t i = 0; i < list.count; ++i) legal += isLegal(list.moves[i], safety) ? 1 : 0;
     return legal;
+}
+
+// The mover's pieces are placed as the move leaves them (the piece, or its promotion, on the
+// destination; the castling rook beside the king), and the enemy king is tested against them with
+// the occupancy after the move.
+bool Board::givesCheck(const Move& move) const {
+    const int us = sideToMove;
+    const int them = us ^ 1;
+    const int king = kingSquare[them];
+    if (king == NO_SQUARE) return false;
+    const int piece = squares[move.from];
+    const int arriving = move.promotion == EMPTY ? piece : move.promotion;
+    Bitboard own[KING + 1];
+    for (int kind = PAWN; kind <= KING; ++kind) own[kind] = pieceBitboard[pieceOf[us][kind]];
+    own[pieceKind[piece]] ^= squareBit[move.from];
+    own[pieceKind[arriving]] ^= squareBit[move.to];
+    Bitboard occupied = (occupancy() ^ squareBit[move.from]) | squareBit[move.to];
+    if (isEnPassantCapture(move)) occupied ^= squareBit[enPassantSquare];
+    if (pieceKind[piece] == KING && (move.to == move.from + 2 || move.to == move.from - 2)) {
+        const int wing = move.to > move.from ? CASTLE_KING_SIDE : CASTLE_QUEEN_SIDE;
+        const Bitboard rookMove =
+            squareBit[homeSquareOfRook(us, wing)] | squareBit[castledRookSquare(us, wing)];
+        own[ROOK] ^= rookMove;
+        occupied ^= rookMove;
+    }
+    return (pawnAttacks[them][king] & own[PAWN]) != 0 || (knightAttacks[king] & own[KNIGHT]) != 0 ||
+           (bishopAttacks(king, occupied) & (own[BISHOP] | own[QUEEN])) != 0 ||
+           (rookAttacks(king, occupied) & (own[ROOK] | own[QUEEN])) != 0 ||
+           (kingAttacks[king] & own[KING]) != 0;
 }

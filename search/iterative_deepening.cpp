@@ -369,7 +369,7 @@ int SimplePVSearch::searchRootMove(Board& board, const Move& move, int alpha, in
     UndoRecord undo;
     board.makeMove(move, undo);
     const bool givesCheck = board.inCheck(board.sideToMove);
-    const ArrivalFacts arrival = arrivalFacts(board, move.to);
+    const ArrivalFacts arrival = arrivalFacts(board, board.squares[move.to], move.to);
     const int extension = extensionOf(rootNode.inCheck, arrival);
     const NodeInfo child{givesCheck, move};
     const int newDepth = depth - 1 + extension;

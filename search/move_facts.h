@@ -62,13 +62,19 @@ struct ArrivalFacts {
     bool passed;   // a pawn with no pawn ahead of it on its own or a neighbouring file
 };
 
-inline ArrivalFacts arrivalFacts(const Board& board, int to) {
-    const int piece = board.squares[to];
+// For piece arriving on `to`, asked after the move or before it: no move takes or moves a pawn
+// ahead of its own destination, so the pawns that count are the same either way.
+inline ArrivalFacts arrivalFacts(const Board& board, int piece, int to) {
     if (pieceKind[piece] != PAWN) return {false, false};
     const int color = pieceColor[piece];
     const Bitboard pawns = board.pieceBitboard[WHITE_PAWN] | board.pieceBitboard[BLACK_PAWN];
     return {relativeRank(color, to) == RANK_BEFORE_PROMOTION,
             (passedPawnMask[color][to] & pawns) == 0};
+}
+
+// The piece that stands on the destination once the move is made.
+inline int arrivingPiece(const Board& board, const Move& move) {
+    return move.promotion == EMPTY ? board.squares[move.from] : move.promotion;
 }
 
 // One ply more for a move made in check (every reply is forced) and for a pawn that reaches the

@@ -63,7 +63,7 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
         // 8. Depth of the move: a move made in check and a pawn reaching the rank before
         //    promotion are followed a ply further.
         const bool givesCheck = board.inCheck(board.sideToMove);
-        const ArrivalFacts arrival = arrivalFacts(board, move.to);
+        const ArrivalFacts arrival = arrivalFacts(board, board.squares[move.to], move.to);
         const int extension = extensionOf(node.inCheck, arrival);
         const NodeInfo child{givesCheck, move};
         const int newDepth = depth - 1 + extension;

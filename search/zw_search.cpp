@@ -26,11 +26,12 @@ bool inPruningRange(int score) {
 }
 
 // Near the horizon and out of check, a quiet move may go unsearched unless it gives check, moves
-// a passed pawn or leaves a pawn of either side about to promote.
+// a passed pawn or leaves a pawn of either side about to promote. Asked before the move is made: a
+// quiet move adds a pawn about to promote only by a pawn arriving there.
 bool mayDropQuietMove(const Board& board, const Move& move, int depth, bool inCheck,
-                      bool givesCheck, bool passed) {
+                      bool givesCheck, const ArrivalFacts& arrival) {
     return move.type == MOVE_QUIET && depth <= SELECTIVE_DEPTH && !inCheck && !givesCheck &&
-           !passed && !promotionThreat(board);
+           !arrival.passed && !arrival.seventh && !promotionThreat(board);
 }
 
 int nullMoveReduction(int depth) {
@@ -132,28 +133,31 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
     const int moveCountLimit = 4 * depth + 6;
     const int deepReduction = depth / 8 + 1;
     const int futilityValue = eval + FUTILITY_MARGIN_PER_PLY * depth;
+    const KingSafety safety = board.kingSafety();
     MovePicker picker(*this, board, hashMove, node.inCheck, ply);
     Move move;
     while (picker.next(move)) {
-        UndoRecord undo;
-        table->prefetch(board.keyAfterGuess(move));
-        if (!board.makeLegalMove(move, undo)) continue;
+        // Legality, the check and the arriving pawn are told before the move is made, so that a
+        // move the rules below drop is never made.
+        if (!board.isLegal(move, safety)) continue;
         ++legal;
-        const bool givesCheck = board.inCheck(board.sideToMove);
-        const ArrivalFacts arrival = arrivalFacts(board, move.to);
+        const bool givesCheck = board.givesCheck(move);
+        const ArrivalFacts arrival = arrivalFacts(board, arrivingPiece(board, move), move.to);
 
         // 12. Move count and futility: near the horizon a quiet move past the move-count limit, or
         //     one that cannot lift the static score to beta, is dropped unsearched (a futile one
         //     counts at its futility value); checks, passed pawns and promotion threats are kept.
-        if (mayDropQuietMove(board, move, depth, node.inCheck, givesCheck, arrival.passed)) {
+        if (mayDropQuietMove(board, move, depth, node.inCheck, givesCheck, arrival)) {
             const bool pastMoveCount = legal > moveCountLimit && inPruningRange(best);
             if (pastMoveCount || futilityValue < beta) {
                 if (!pastMoveCount) best = std::max(best, futilityValue);
-                board.unmakeMove(undo);
                 continue;
             }
         }
         if (move.type == MOVE_QUIET) ++quiets;
+        UndoRecord undo;
+        table->prefetch(board.keyAfterGuess(move));
+        board.makeMove(move, undo);
 
         // 13. Depth of the move: a move made in check and a pawn reaching the rank before
         //     promotion are followed a ply further; late quiet moves, which rarely refute, are

@@ -117,8 +117,16 @@ inline std::vector<MoveId> legalIds(Board& board, const MoveList& list) {
     return ids;
 }
 
-// The first move of the list on which the legality test before the move disagrees with making
-// it, or a count of legal moves that differs from the list's; empty text when all agree.
+inline bool checksAfterMaking(Board& board, const Move& move) {
+    UndoRecord undo;
+    board.makeMove(move, undo);
+    const bool check = board.inCheck(board.sideToMove);
+    board.unmakeMove(undo);
+    return check;
+}
+
+// The first move of the list on which the legality or check test before the move disagrees with
+// making it, or a count of legal moves that differs from the list's; empty text when all agree.
 inline std::string legalityMismatch(Board& board, const MoveList& list) {
     const KingSafety safety = board.kingSafety();
     int legal = 0;
@@ -128,6 +136,8 @@ inline std::string legalityMismatch(Board& board, const MoveList& list) {
         if (board.isLegal(move, safety) != safe)
             return "isLegal " + moveToText(move) +
                    (safe ? " refuses a legal move" : " lets through");
+        if (board.givesCheck(move) != checksAfterMaking(board, move))
+            return "givesCheck " + moveToText(move) + " disagrees with making it";
         legal += safe ? 1 : 0;
     }
     if (board.countLegalMoves() != legal)

@@ -1,5 +1,6 @@
-// Legality told from the board before the move, against making the move, in the positions where
-// a move is most easily let through or refused wrongly; each is followed two plies on.
+// Legality and checks told from the board before the move, against making the move, in the
+// positions where a move is most easily let through or refused wrongly, or a check missed; each is
+// followed two plies on.
 #include <gtest/gtest.h>
 
 #include "board_checks.h"
@@ -28,7 +29,7 @@ std::string legalityMismatchBelow(Board& board, int depth) {
     return problem;
 }
 
-TEST(LegalityBeforeTheMove, AgreesWithMakingTheMove) {
+TEST(LegalityAndCheckBeforeTheMove, AgreeWithMakingTheMove) {
     struct Case {
         const char* what;
         const char* fen;
@@ -46,6 +47,12 @@ TEST(LegalityBeforeTheMove, AgreesWithMakingTheMove) {
         {"pins, checks, promotions and castling",
          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 6},
         {"many pins and discovered checks", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 14},
+        {"castling checks with the rook", "5k2/8/8/8/8/8/8/4K2R w K - 0 1", 15},
+        {"en passant discovers a check", "8/1k6/8/3pP3/8/8/8/4K2Q w - d6 0 1", 20},
+        {"promotions check along the rank", "1n2k3/P1P5/8/8/8/8/1B6/R3K3 w Q - 0 1", 38},
+        // A search from a position that is not playable can take a king; the side without one
+        // has every move legal and faces no check.
+        {"the side to move has lost its king", "6Q1/5p2/6p1/8/8/6P1/5P1K/1q6 b - - 0 1", 22},
     };
     for (const Case& c : cases) {
         Board board = boardFrom(c.fen);
