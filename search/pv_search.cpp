@@ -53,10 +53,8 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
     int quiets = 0;
     MovePicker picker(*this, board, hashMove, node.inCheck, ply);
     Move move;
-    while (picker.next(move)) {
-        UndoRecord undo;
-        table->prefetch(board.keyAfterGuess(move));
-        if (!board.makeLegalMove(move, undo)) continue;
+    UndoRecord undo;
+    while (makeNextLegalMove(picker, board, move, undo)) {
         ++legal;
         if (move.type == MOVE_QUIET) ++quiets;
 

@@ -60,10 +60,8 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
     int legal = 0;
     MovePicker picker = MovePicker::forQuiescence(*this, board, hashMove, node.inCheck);
     Move move;
-    while (picker.next(move)) {
-        UndoRecord undo;
-        table->prefetch(board.keyAfterGuess(move));
-        if (!board.makeLegalMove(move, undo)) continue;
+    UndoRecord undo;
+    while (makeNextLegalMove(picker, board, move, undo)) {
         ++legal;
 
         // 7. Losing captures: below the first level they rarely help and are dropped, unless a

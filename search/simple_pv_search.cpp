@@ -4,6 +4,7 @@
 
 #include "core/processor_clock.h"
 #include "search/move_facts.h"
+#include "search/move_picker.h"
 
 namespace {
 
@@ -67,4 +68,16 @@ void SimplePVSearch::storeResult(Key key, int best, int startAlpha, int depth, i
     const bool exact = best > startAlpha;
     assert(exact || !search_facts::hasMove(bestMove));
     table->store(key, best, depth, ply, exact ? BOUND_EXACT : BOUND_UPPER, bestMove);
+}
+
+// The picker's next move that is legal here, made on the board, with undo holding what unmaking
+// it needs; false once the picker has no move left. The child's table bucket is asked for before
+// each move is made, so that making it and the first steps of the child overlap the load.
+bool SimplePVSearch::makeNextLegalMove(MovePicker& picker, Board& board, Move& move,
+                                       UndoRecord& undo) {
+    while (picker.next(move)) {
+        table->prefetch(board.keyAfterGuess(move));
+        if (board.makeLegalMove(move, undo)) return true;
+    }
+    return false;
 }

@@ -25,6 +25,7 @@ constexpr int PLY_SLOTS = MAX_PLY + 1;
 constexpr int MAX_SEARCH_PLY = 98;  // a node beyond this ply returns its static evaluation
 constexpr std::int64_t NO_DEADLINE = INT64_MAX;
 
+class MovePicker;
 class SearchThreads;
 
 // What a parent tells a child.
@@ -161,6 +162,7 @@ private:
     int verifiedScore(Board& board, const NodeInfo& child, int beta, int newDepth, int reduction,
                       int ply, PvLine& line);
     void learnRefutation(const Board& board, const Move& move, int depth, int ply);
+    bool makeNextLegalMove(MovePicker& picker, Board& board, Move& move, UndoRecord& undo);
     void storeResult(Key key, int best, int startAlpha, int depth, int ply, const Move& bestMove);
 
     // The last iteration that ran to its end: its line holds the move the search plays.
