@@ -21,6 +21,16 @@ int clampScore(int score) {
     return std::clamp(score, -SCORE_LIMIT, SCORE_LIMIT);
 }
 
+// A blend lies between its two ends, so a byte holds every blended value when it holds both.
+constexpr bool fitsOneByte(const pst::PieceTables& tables) {
+    for (const pst::SquareTable& table : tables)
+        for (int value : table)
+            if (value < INT8_MIN || value > INT8_MAX) return false;
+    return true;
+}
+static_assert(fitsOneByte(pstOpening) && fitsOneByte(pstEndgame),
+              "the blended piece-square tables are kept in bytes");
+
 }  // namespace
 
 Evaluator::Evaluator() {
@@ -28,9 +38,9 @@ Evaluator::Evaluator() {
     for (int phase = 0; phase <= MAX_PHASE; ++phase) {
         for (int piece = 0; piece < PIECE_CODES; ++piece) {
             for (int square = 0; square < SQUARE_COUNT; ++square) {
-                pieceSquareTable[phase][piece][square] =
+                pieceSquareTable[phase][piece][square] = static_cast<std::int8_t>(
                     pstEndgame[piece][square] * phase / MAX_PHASE +
-                    pstOpening[piece][square] * (MAX_PHASE - phase) / MAX_PHASE;
+                    pstOpening[piece][square] * (MAX_PHASE - phase) / MAX_PHASE);
             }
         }
     }

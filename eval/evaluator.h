@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstdint>
 
 #include "board/board.h"
 #include "eval/phase_weights.h"
@@ -29,7 +30,10 @@ public:
     static int bishopPairBonus(const Board& board, int color);
 
 private:
-    int pieceSquareTable[PHASE_COUNT][PIECE_CODES][SQUARE_COUNT];
+    // One byte a value: a piece's row of one phase is one cache line and all phases together
+    // about as large as the first-level cache, which the search otherwise keeps full. Every value
+    // fits (see evaluator.cpp).
+    std::int8_t pieceSquareTable[PHASE_COUNT][PIECE_CODES][SQUARE_COUNT];
 };
 
 // Pawn structure and castling of one colour.
