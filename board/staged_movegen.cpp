@@ -24,7 +24,7 @@ bool promotionFits(int piece, int to, int promotion) {
 }
 
 void appendMoves(MoveList& list, int from, Bitboard destinations, int type) {
-    while (destinations) list.append(from, popLowest(destinations), EMPTY, type);
+    forEachSquare(destinations, [&](int to) { list.append(from, to, EMPTY, type); });
 }
 
 void appendPawnMoves(MoveList& list, int color, int from, Bitboard destinations, int promotionType,
@@ -33,18 +33,15 @@ void appendPawnMoves(MoveList& list, int color, int from, Bitboard destinations,
         appendMoves(list, from, destinations, plainType);
         return;
     }
-    while (destinations) {
-        const int to = popLowest(destinations);
+    forEachSquare(destinations, [&](int to) {
         for (int kind : PROMOTION_KINDS) list.append(from, to, pieceOf[color][kind], promotionType);
-    }
+    });
 }
 
 template <typename Attacks>
 void appendPieceMoves(MoveList& list, Bitboard pieces, Bitboard targets, Attacks attacks) {
-    while (pieces) {
-        const int from = popLowest(pieces);
-        appendMoves(list, from, attacks(from) & targets, MOVE_NORMAL);
-    }
+    forEachSquare(pieces,
+                  [&](int from) { appendMoves(list, from, attacks(from) & targets, MOVE_NORMAL); });
 }
 
 // The part of the king's attack ray along one line, when a checking slider stands on it. It also
@@ -76,21 +73,17 @@ Bitboard Board::pawnPushTargets(int square) const {
 
 void Board::generatePawnCaptures(MoveIterator& iterator, int color, Bitboard targets) const {
     const Bitboard reachable = targets | enPassantTarget(color);
-    Bitboard pawns = pieceBitboard[pieceOf[color][PAWN]];
-    while (pawns) {
-        const int from = popLowest(pawns);
+    forEachSquare(pieceBitboard[pieceOf[color][PAWN]], [&](int from) {
         appendPawnMoves(*iterator.list, color, from, pawnAttacks[color][from] & reachable,
                         MOVE_CAPTURE_PROMOTION, MOVE_NORMAL);
-    }
+    });
 }
 
 void Board::generatePawnPushes(MoveIterator& iterator, int color, Bitboard targets) const {
-    Bitboard pawns = pieceBitboard[pieceOf[color][PAWN]];
-    while (pawns) {
-        const int from = popLowest(pawns);
+    forEachSquare(pieceBitboard[pieceOf[color][PAWN]], [&](int from) {
         appendPawnMoves(*iterator.list, color, from, pushTargets(color, from) & targets,
                         MOVE_PROMOTION, MOVE_QUIET);
-    }
+    });
 }
 
 void Board::generateKnightMoves(MoveIterator& iterator, int color, Bitboard targets) const {

@@ -30,6 +30,21 @@ inline int popLowest(Bitboard& b) {
     return square;
 }
 
+// Calls visit(square) for each square of the set, in ascending order as popLowest gives them. On
+// a 32-bit target the halves are walked one after the other, so clearing the lowest bit and the
+// scan each stay one 32-bit instruction instead of a pair with a carry between them.
+template <typename Visit>
+inline void forEachSquare(Bitboard b, Visit visit) {
+    if (SPLIT_SQUARE_SETS) {
+        for (std::uint32_t low = lowHalf(b); low != 0; low &= low - 1) visit(__builtin_ctz(low));
+        for (std::uint32_t high = highHalf(b); high != 0; high &= high - 1) {
+            visit(32 + __builtin_ctz(high));
+        }
+    } else {
+        while (b) visit(popLowest(b));
+    }
+}
+
 #if !defined(__POPCNT__)
 // Bit-parallel count for targets without a population-count instruction.
 inline int bitCount32(std::uint32_t v) {

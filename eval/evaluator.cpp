@@ -50,9 +50,8 @@ int Evaluator::sumPieceSquares(const Board& board, int color) const {
     const auto& byPiece = pieceSquareTable[board.phase];
     int sum = 0;
     for (int piece = pieceOf[color][PAWN]; piece <= pieceOf[color][KING]; ++piece) {
-        for (Bitboard squares = board.pieceBitboard[piece]; squares;) {
-            sum += byPiece[piece][popLowest(squares)];
-        }
+        forEachSquare(board.pieceBitboard[piece],
+                      [&](int square) { sum += byPiece[piece][square]; });
     }
     return sum;
 }

@@ -33,8 +33,7 @@ int evalPawnStructure(const Board& board, int color) {
     const Bitboard all = own | board.pieceBitboard[pieceOf[color ^ 1][PAWN]];
 
     int score = board.castled[color] && phase <= LAST_CASTLED_PHASE ? CASTLED_BONUS : 0;
-    for (Bitboard pawns = own; pawns;) {
-        const int square = popLowest(pawns);
+    forEachSquare(own, [&](int square) {
         const Bitboard others = own & ~squareBit[square];
         bool weak = false;
 
@@ -53,6 +52,6 @@ int evalPawnStructure(const Board& board, int color) {
             score += weak && phase <= LAST_WEAK_PASSER_PHASE ? passedBonusLow[color][rank]
                                                              : passedBonusHigh[color][rank];
         }
-    }
+    });
     return score;
 }

@@ -40,40 +40,37 @@ int evalPieceActivity(const Board& board, int color, int& kingAttack) {
 
     // Knights count only the empty squares they reach and have no closeness term.
     Bitboard knightReach = 0;
-    for (Bitboard knights = pieces[pieceOf[color][KNIGHT]]; knights;) {
-        const Bitboard attacks = knightAttacks[popLowest(knights)];
+    forEachSquare(pieces[pieceOf[color][KNIGHT]], [&](int square) {
+        const Bitboard attacks = knightAttacks[square];
         mobility += knightMobilityWeight[phase] * (bitCount(attacks & ~occupied) - KNIGHT_BASELINE);
         knightReach |= attacks;
-    }
+    });
 
     // Sliders count every square they reach, the first blocker of either colour included.
     Bitboard bishopReach = 0;
-    for (Bitboard bishops = pieces[pieceOf[color][BISHOP]]; bishops;) {
-        const int square = popLowest(bishops);
+    forEachSquare(pieces[pieceOf[color][BISHOP]], [&](int square) {
         const Bitboard attacks = bishopAttacks(square, occupied);
         mobility += bishopMobilityWeight[phase] * (bitCount(attacks) - BISHOP_BASELINE);
         bishopReach |= attacks;
         kingAttack += bishopClosenessWeight[phase] * king.closenessTo[square];
-    }
+    });
 
     Bitboard rookReach = 0;
-    for (Bitboard rooks = pieces[pieceOf[color][ROOK]]; rooks;) {
-        const int square = popLowest(rooks);
+    forEachSquare(pieces[pieceOf[color][ROOK]], [&](int square) {
         const Bitboard attacks = rookAttacks(square, occupied);
         mobility += rookMobilityWeight[phase] * (bitCount(attacks) - ROOK_BASELINE);
         rookReach |= attacks;
         kingAttack += rookClosenessWeight[phase] * king.closenessTo[square];
-    }
+    });
 
     // The queen's mobility weighs 1 in every phase.
     Bitboard queenReach = 0;
-    for (Bitboard queens = pieces[pieceOf[color][QUEEN]]; queens;) {
-        const int square = popLowest(queens);
+    forEachSquare(pieces[pieceOf[color][QUEEN]], [&](int square) {
         const Bitboard attacks = queenAttacks(square, occupied);
         mobility += bitCount(attacks) - QUEEN_BASELINE;
         queenReach |= attacks;
         kingAttack += queenClosenessWeight[phase] * king.closenessTo[square];
-    }
+    });
 
     // Each kind's reach is counted as one set, so a zone square two pieces attack counts once;
     // the knights earn a single bonus however much of the zone they cover.
