@@ -368,25 +368,20 @@ int SimplePVSearch::searchRootMove(Board& board, const Move& move, int alpha, in
                                    bool fullWindow, bool reduceOk, PvLine& line) {
     UndoRecord undo;
     board.makeMove(move, undo);
-    const bool givesCheck = board.inCheck(board.sideToMove);
-    const ArrivalFacts arrival = arrivalFacts(board, board.squares[move.to], move.to);
-    const int extension = extensionOf(rootNode.inCheck, arrival);
-    const NodeInfo child{givesCheck, move};
-    const int newDepth = depth - 1 + extension;
+    const MadeMove made = madeMoveFacts(board, move, rootNode.inCheck, depth);
 
     line.length = 0;
     int score;
     if (fullWindow) {
-        score = -pvSearch(board, child, -beta, -alpha, newDepth, 1, line);
+        score = -pvSearch(board, made.child, -beta, -alpha, made.depth, 1, line);
     } else {
         // A late quiet move is first tried one ply shallower with a zero window; only a move
         // that beats the best so far is searched in full.
-        const bool reduce =
-            extension == 0 && move.type == MOVE_QUIET && !givesCheck && !arrival.passed && reduceOk;
-        score = -zwSearch(board, child, -alpha, newDepth - (reduce ? 1 : 0), 1, line, true);
+        const bool reduce = made.reducible && reduceOk;
+        score = -zwSearch(board, made.child, -alpha, made.depth - (reduce ? 1 : 0), 1, line, true);
         if (score > alpha) {
             line.length = 0;
-            score = -pvSearch(board, child, -beta, -alpha, newDepth, 1, line);
+            score = -pvSearch(board, made.child, -beta, -alpha, made.depth, 1, line);
         }
     }
     board.unmakeMove(undo);
@@ -418,6 +413,18 @@ bool SimplePVSearch::chosenAlready(const Move& move) const {
         if (identicalMove(lines[i].line.moves[0], move)) return true;
     }
     return false;
+}
+
+// The root move's line, searched to score, becomes the root line; a single-line search reports it
+// at once with the window it was searched in.
+void SimplePVSearch::adoptRootLine(Move& move, int score, const PvLine& line, int depth, int lower,
+                                   int upper) {
+    move.score = score;
+    updatePv(rootLine, move, line);
+    if (lineCount == 1) {
+        printSearchInfo(rootLine, score, cpuTimeMs() - startTimeMs, table->hashFullPermille(),
+                        depth, selDepth, lower, upper);
+    }
 }
 
 int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
@@ -464,13 +471,7 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
 
                 // 4. Fail high: the score is only a lower bound; it is reported, beta is widened
                 //    and the move is searched again.
-                move.score = last;
-                updatePv(rootLine, move, line);
-                if (lineCount == 1) {
-                    printSearchInfo(rootLine, last, cpuTimeMs() - startTimeMs,
-                                    table->hashFullPermille(), depth, selDepth, localAlpha,
-                                    localBeta);
-                }
+                adoptRootLine(move, last, line, depth, localAlpha, localBeta);
                 localBeta = widened(localBeta, aspirationDelta, failHighs, +1);
                 ++failHighs;
                 beta = localBeta;
@@ -479,13 +480,7 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
             // 5. New best move inside the window: it heads the root line and is reported; a move
             //    that failed low scores as the worst, so that the next ordering puts it behind.
             if (last > localAlpha) {
-                move.score = last;
-                updatePv(rootLine, move, line);
-                if (lineCount == 1) {
-                    printSearchInfo(rootLine, last, cpuTimeMs() - startTimeMs,
-                                    table->hashFullPermille(), depth, selDepth, localAlpha,
-                                    localBeta);
-                }
+                adoptRootLine(move, last, line, depth, localAlpha, localBeta);
                 localAlpha = last;
             } else {
                 move.score = -MATE_VALUE;

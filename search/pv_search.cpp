@@ -47,8 +47,7 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
     }
 
     // 7. The moves, in the picker's order; only legal ones count.
-    int best = -MATE_VALUE;
-    Move bestMove = NO_MOVE;
+    NodeBest best{-MATE_VALUE, alpha, NO_MOVE};
     int legal = 0;
     int quiets = 0;
     MovePicker picker(*this, board, hashMove, node.inCheck, ply);
@@ -60,11 +59,7 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
 
         // 8. Depth of the move: a move made in check and a pawn reaching the rank before
         //    promotion are followed a ply further.
-        const bool givesCheck = board.inCheck(board.sideToMove);
-        const ArrivalFacts arrival = arrivalFacts(board, board.squares[move.to], move.to);
-        const int extension = extensionOf(node.inCheck, arrival);
-        const NodeInfo child{givesCheck, move};
-        const int newDepth = depth - 1 + extension;
+        const MadeMove made = madeMoveFacts(board, move, node.inCheck, depth);
 
         // 9. Search of the move: the first with the full window. A later one is expected to fail
         //    low, so a zero window tests that first, a late quiet move one ply shallower; only a
@@ -72,15 +67,14 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
         line.length = 0;
         int score;
         if (legal == 1) {
-            score = -pvSearch(board, child, -beta, -alpha, newDepth, ply + 1, line);
+            score = -pvSearch(board, made.child, -beta, -best.alpha, made.depth, ply + 1, line);
         } else {
-            const bool reduce = extension == 0 && move.type == MOVE_QUIET && !givesCheck &&
-                                !arrival.passed && quiets > 2 && depth > 2;
-            score =
-                -zwSearch(board, child, -alpha, newDepth - (reduce ? 1 : 0), ply + 1, line, true);
-            if (alpha < score && score < beta) {
+            const bool reduce = made.reducible && quiets > 2 && depth > 2;
+            score = -zwSearch(board, made.child, -best.alpha, made.depth - (reduce ? 1 : 0),
+                              ply + 1, line, true);
+            if (best.alpha < score && score < beta) {
                 line.length = 0;
-                score = -pvSearch(board, child, -beta, -alpha, newDepth, ply + 1, line);
+                score = -pvSearch(board, made.child, -beta, -best.alpha, made.depth, ply + 1, line);
             }
         }
         board.unmakeMove(undo);
@@ -95,20 +89,13 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
         }
 
         // 11. Best so far: a move that raises alpha becomes the head of the node's line.
-        if (score > best) {
-            best = score;
-            if (score > alpha) {
-                alpha = score;
-                updatePv(pv, move, line);
-                bestMove = move;
-            }
-        }
+        noteScore(best, score, move, pv, line);
     }
 
     // 12. Result: without a legal move, checkmate or stalemate. The table keeps an exact score
     //     with its move when some move raised the window the node was called with, else an
     //     upper bound.
     if (legal == 0) return node.inCheck ? ply - MATE_VALUE : 0;
-    storeResult(key, best, startAlpha, depth, ply, bestMove);
-    return best;
+    storeResult(key, best.score, startAlpha, depth, ply, best.move);
+    return best.score;
 }

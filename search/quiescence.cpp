@@ -43,20 +43,19 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
     //    is a lower bound; a non-PV node so far below alpha that no capture can make up for it
     //    gives up here.
     const int startAlpha = alpha;
-    int best = -MATE_VALUE;
+    NodeBest best{-MATE_VALUE, alpha, NO_MOVE};
     if (!node.inCheck) {
         const int standPat = evaluator.evaluate(board, alpha, beta);
         if (standPat >= beta) return beta;
         const int margin = promotionThreat(board) ? DELTA_MARGIN_PROMOTING : DELTA_MARGIN;
         if (standPat < alpha - margin && !pvFlag) return alpha;
-        if (standPat > alpha) alpha = standPat;
-        best = standPat;
+        if (standPat > best.alpha) best.alpha = standPat;
+        best.score = standPat;
     }
 
     // 6. The moves: the captures best exchange first, or every evasion when in check.
     PvLine line;
     line.length = 0;
-    Move bestMove = NO_MOVE;
     int legal = 0;
     MovePicker picker = MovePicker::forQuiescence(*this, board, hashMove, node.inCheck);
     Move move;
@@ -76,7 +75,7 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
         const NodeInfo child{board.inCheck(board.sideToMove), move};
         line.length = 0;
         const int score =
-            -quiescence(board, child, -beta, -alpha, qdepth - 1, ply + 1, line, pvFlag);
+            -quiescence(board, child, -beta, -best.alpha, qdepth - 1, ply + 1, line, pvFlag);
         board.unmakeMove(undo);
         if (mustStop()) return 0;
 
@@ -87,14 +86,7 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
         }
 
         // 10. Best so far: a move that raises alpha becomes the head of the node's line.
-        if (score > best) {
-            best = score;
-            if (score > alpha) {
-                alpha = score;
-                updatePv(pv, move, line);
-                bestMove = move;
-            }
-        }
+        noteScore(best, score, move, pv, line);
     }
 
     // 11. Checkmate: in check without a legal evasion. Stalemate is not recognised here.
@@ -102,6 +94,6 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
 
     // 12. Result in the table: an upper bound keeps the slot's move; an exact result records the
     //     move that made it.
-    storeResult(board.getKey(), best, startAlpha, tableDepth, ply, bestMove);
-    return best;
+    storeResult(board.getKey(), best.score, startAlpha, tableDepth, ply, best.move);
+    return best.score;
 }

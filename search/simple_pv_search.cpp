@@ -52,6 +52,30 @@ bool SimplePVSearch::mustStop() {
     return stopped;
 }
 
+// A move made in check and a pawn reaching the rank before promotion are followed a ply further.
+// Only a quiet move that neither of those nor a check or a passed pawn makes forcing may be
+// reduced.
+SimplePVSearch::MadeMove SimplePVSearch::madeMoveFacts(const Board& board, const Move& move,
+                                                       bool parentInCheck, int depth) {
+    const bool givesCheck = board.inCheck(board.sideToMove);
+    const search_facts::ArrivalFacts arrival =
+        search_facts::arrivalFacts(board, board.squares[move.to], move.to);
+    const int extension = search_facts::extensionOf(parentInCheck, arrival);
+    const bool reducible =
+        extension == 0 && move.type == MOVE_QUIET && !givesCheck && !arrival.passed;
+    return {NodeInfo{givesCheck, move}, depth - 1 + extension, reducible};
+}
+
+void SimplePVSearch::noteScore(NodeBest& best, int score, const Move& move, PvLine& pv,
+                               const PvLine& line) {
+    if (score <= best.score) return;
+    best.score = score;
+    if (score <= best.alpha) return;
+    best.alpha = score;
+    updatePv(pv, move, line);
+    best.move = move;
+}
+
 void SimplePVSearch::updatePv(PvLine& parentLine, const Move& move, const PvLine& childLine) {
     parentLine.moves[0] = move;
     const int copied = childLine.length < MAX_PLY ? childLine.length : MAX_PLY;
