@@ -53,8 +53,7 @@ bool SimplePVSearch::mustStop() {
 }
 
 // A move made in check and a pawn reaching the rank before promotion are followed a ply further.
-// Only a quiet move that neither of those nor a check or a passed pawn makes forcing may be
-// reduced.
+// A quiet move may be reduced unless it is extended, gives check or moves a passed pawn.
 SimplePVSearch::MadeMove SimplePVSearch::madeMoveFacts(const Board& board, const Move& move,
                                                        bool parentInCheck, int depth) {
     const bool givesCheck = board.inCheck(board.sideToMove);

@@ -84,25 +84,6 @@ public:
     bool mustStop();
     static void updatePv(PvLine& parentLine, const Move& move, const PvLine& childLine);
 
-    // What a move just made on the board means for searching it: the child node, the depth the
-    // child is searched to, and whether the move may be tried a ply shallower first.
-    struct MadeMove {
-        NodeInfo child;
-        int depth;
-        bool reducible;
-    };
-    static MadeMove madeMoveFacts(const Board& board, const Move& move, bool parentInCheck,
-                                  int depth);
-    // The best score of a node's moves so far and its window's lower edge, which a score above it
-    // raises; the move that raised it last heads the node's line.
-    struct NodeBest {
-        int score;
-        int alpha;
-        Move move;
-    };
-    static void noteScore(NodeBest& best, int score, const Move& move, PvLine& pv,
-                          const PvLine& line);
-
     // Move ordering; the staged picking itself is the MovePicker's.
     static Move* pickBest(MoveIterator& iterator);
     void scoreMoves(const Board& board, MoveIterator& iterator) const;
@@ -172,6 +153,24 @@ private:
     bool timedSearchEnds(int depth, const Move& easyMove, const Move& bestMove, const int* scores,
                          const long* times) const;
     void orderRootMoves(Board& board);
+    // What a move just made on the board means for searching it: the child node, the depth the
+    // child is searched to, and whether the move may be tried a ply shallower first.
+    struct MadeMove {
+        NodeInfo child;
+        int depth;
+        bool reducible;
+    };
+    static MadeMove madeMoveFacts(const Board& board, const Move& move, bool parentInCheck,
+                                  int depth);
+    // The best score of a node's moves so far and its window's lower edge, which a score above it
+    // raises; the move that raised it last heads the node's line.
+    struct NodeBest {
+        int score;
+        int alpha;
+        Move move;
+    };
+    static void noteScore(NodeBest& best, int score, const Move& move, PvLine& pv,
+                          const PvLine& line);
     int searchRootMove(Board& board, const Move& move, int alpha, int beta, int depth,
                        bool fullWindow, bool reduceOk, PvLine& line);
     void adoptRootLine(Move& move, int score, const PvLine& line, int depth, int lower, int upper);
