@@ -153,6 +153,11 @@ constexpr bool sameMove(const Move& a, const Move& b) {
     return a.from == b.from && a.to == b.to;
 }
 
+// The same move, promotion piece included: a7a8q and a7a8n are two moves, and a7a8 is neither.
+constexpr bool identicalMove(const Move& a, const Move& b) {
+    return sameMove(a, b) && a.promotion == b.promotion;
+}
+
 // Legal chess positions have at most 218 legal moves; the capacity leaves room for pseudo-legal
 // moves and refuses, rather than overruns, anything beyond it.
 constexpr std::size_t MAX_MOVES = 256;

@@ -20,11 +20,6 @@ inline bool isPromotion(const Move& move) {
     return move.promotion != EMPTY;
 }
 
-// The same move, promotion piece included: a7a8q and a7a8n are two moves, and a7a8 is neither.
-inline bool identicalMove(const Move& a, const Move& b) {
-    return sameMove(a, b) && a.promotion == b.promotion;
-}
-
 // The moves the capture search plays out of check. Asked before the move is made.
 inline bool isCaptureOrPromotion(const Board& board, const Move& move) {
     return isCapture(board, move) || isEnPassantCapture(board, move) || isPromotion(move);

@@ -101,7 +101,7 @@ struct SearchLimits {
     bool allowsAtRoot(const Move& move) const {
         if (searchMoves.empty()) return true;
         for (const Move& listed : searchMoves) {
-            if (sameMove(listed, move) && listed.promotion == move.promotion) return true;
+            if (identicalMove(listed, move)) return true;
         }
         return false;
     }

@@ -123,8 +123,6 @@ private:
         bool refused = false;
         SearchLimits limits;
         int threads = 1;
-        // The root lines the searches asked for from now on report ("setoption name MultiPV").
-        int multiPv = 1;
         std::uint64_t firstTicket = 0;
         std::uint64_t lastTicket = 0;
 

@@ -238,8 +238,7 @@ TEST(QuiescencePicker, TakesOnlyATableMoveItWouldSearchAnyway) {
         Move first = NO_MOVE;
         ASSERT_TRUE(picker.next(first)) << c.fen;
         // Only the table's move carries the table's type; generated moves never do.
-        const bool tableMoveFirst =
-            first.type == MOVE_HASH && search_facts::identicalMove(first, hashMove);
+        const bool tableMoveFirst = first.type == MOVE_HASH && identicalMove(first, hashMove);
         EXPECT_EQ(tableMoveFirst, c.offeredFirst) << c.fen << " " << c.hash;
     }
 }
