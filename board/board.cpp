@@ -33,6 +33,7 @@ void Board::clear() {
     moveCounter = 0;
     halfMoveClock = 0;
     phase = 0;
+    for (std::int16_t& balance : squareClassBalance) balance = 0;
 }
 
 Key Board::computeKey() const {

@@ -1,12 +1,14 @@
-// The chess position: redundant bitboards, a square array, incremental counts and material, the
-// hash key with the key history for repetitions, and the game state of FEN. Make and unmake keep
-// every field up to date, so generation, evaluation and search read them without recomputation.
+// The chess position: redundant bitboards, a square array, incremental counts, material and
+// piece-square class counts, the hash key with the key history for repetitions, and the game state
+// of FEN. Make and unmake keep every field up to date, so generation, evaluation and search read
+// them without recomputation.
 #pragma once
 
 #include <cassert>
 #include <string>
 
 #include "board/undo_record.h"
+#include "core/piece_square_tables.h"
 #include "core/types.h"
 
 inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -136,6 +138,8 @@ public:
     std::int32_t halfMoveClock;
     std::int32_t phase;
     std::int32_t kingSquare[3];
+    // By square class (pieceSquareClasses): White's pieces on the class's squares less Black's.
+    std::int16_t squareClassBalance[SQUARE_CLASS_CAPACITY];
 
 private:
     // Makes the legal move the text stands for; false, with the board unchanged, when there is
@@ -162,8 +166,9 @@ private:
 static_assert((KEY_HISTORY_SIZE & (KEY_HISTORY_SIZE - 1)) == 0, "the history index is masked");
 
 // Placing and removing a piece keep every redundant field in step: bitboards, square array,
-// counts, material and the king square. The hash key is the caller's. Only a piece, never EMPTY,
-// is placed on or taken from a square of the board, and only from the square it stands on.
+// counts, material, square classes and the king square. The hash key is the caller's. Only a
+// piece, never EMPTY, is placed on or taken from a square of the board, and only from the square
+// it stands on.
 inline void Board::putPiece(int piece, int square) {
     assert(piece >= 0 && piece < EMPTY && square >= A1 && square <= H8);
     const int color = pieceColor[piece];
@@ -174,6 +179,7 @@ inline void Board::putPiece(int piece, int square) {
     ++colorPieceCount[color];
     material[color] += pieceValue[piece];
     if (pieceKind[piece] == KING) kingSquare[color] = square;
+    squareClassBalance[pieceSquareClasses.classOf[piece][square]] += colorSign(color);
 }
 
 inline void Board::takePiece(int piece, int square) {
@@ -186,15 +192,20 @@ inline void Board::takePiece(int piece, int square) {
     --colorPieceCount[color];
     material[color] -= pieceValue[piece];
     if (pieceKind[piece] == KING) kingSquare[color] = NO_SQUARE;
+    squareClassBalance[pieceSquareClasses.classOf[piece][square]] -= colorSign(color);
 }
 
-// Moves a piece to an empty square without changing counts or material (the castling rook).
+// Moves a piece to an empty square without changing counts or material (the castling rook); its
+// square class may change.
 inline void Board::shiftPiece(int piece, int from, int to) {
     const Bitboard both = squareBit[from] | squareBit[to];
     pieceBitboard[piece] ^= both;
     colorBitboard[pieceColor[piece]] ^= both;
     squares[from] = EMPTY;
     squares[to] = piece;
+    const int sign = colorSign(pieceColor[piece]);
+    squareClassBalance[pieceSquareClasses.classOf[piece][from]] -= sign;
+    squareClassBalance[pieceSquareClasses.classOf[piece][to]] += sign;
 }
 
 // Moves a piece of any kind to an empty square: a king takes its square along.

@@ -137,6 +137,11 @@ inline constexpr int pieceValue[PIECE_CODES] = {100, 415, 420, 640,  1280,      
 inline constexpr int pieceOf[3][7] = {
     {0, 1, 2, 3, 4, 5, 12}, {6, 7, 8, 9, 10, 11, 12}, {12, 12, 12, 12, 12, 12, 12}};
 
+// How a piece of the colour counts in a balance kept from White's side.
+constexpr int colorSign(int color) {
+    return color == WHITE ? 1 : -1;
+}
+
 // A move carries no moving or captured piece: making it reads both from the board.
 struct Move {
     std::int32_t from;

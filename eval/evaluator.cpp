@@ -4,8 +4,8 @@
 #include <cassert>
 
 #include "core/bitops.h"
+#include "core/piece_square_tables.h"
 #include "core/score.h"
-#include "eval/piece_square_tables.h"
 
 namespace {
 
@@ -21,38 +21,24 @@ int clampScore(int score) {
     return std::clamp(score, -SCORE_LIMIT, SCORE_LIMIT);
 }
 
-// A blend lies between its two ends, so a byte holds every blended value when it holds both.
-constexpr bool fitsOneByte(const pst::PieceTables& tables) {
-    for (const pst::SquareTable& table : tables)
-        for (int value : table)
-            if (value < INT8_MIN || value > INT8_MAX) return false;
-    return true;
-}
-static_assert(fitsOneByte(pstOpening) && fitsOneByte(pstEndgame),
-              "the blended piece-square tables are kept in bytes");
-
 }  // namespace
 
 Evaluator::Evaluator() {
     // Each end's share is truncated on its own before the two are added.
     for (int phase = 0; phase <= MAX_PHASE; ++phase) {
-        for (int piece = 0; piece < PIECE_CODES; ++piece) {
-            for (int square = 0; square < SQUARE_COUNT; ++square) {
-                pieceSquareTable[phase][piece][square] = static_cast<std::int8_t>(
-                    pstEndgame[piece][square] * phase / MAX_PHASE +
-                    pstOpening[piece][square] * (MAX_PHASE - phase) / MAX_PHASE);
-            }
+        for (int squareClass = 0; squareClass < SQUARE_CLASS_CAPACITY; ++squareClass) {
+            const pst::ValuePair pair = pieceSquareClasses.pairs[squareClass];
+            blendedClassValue[phase][squareClass] = static_cast<std::int16_t>(
+                pair.endgame * phase / MAX_PHASE + pair.opening * (MAX_PHASE - phase) / MAX_PHASE);
         }
     }
 }
 
-int Evaluator::sumPieceSquares(const Board& board, int color) const {
-    const auto& byPiece = pieceSquareTable[board.phase];
+int Evaluator::pieceSquareBalance(const Board& board) const {
+    const std::int16_t* values = blendedClassValue[board.phase];
     int sum = 0;
-    for (int piece = pieceOf[color][PAWN]; piece <= pieceOf[color][KING]; ++piece) {
-        forEachSquare(board.pieceBitboard[piece],
-                      [&](int square) { sum += byPiece[piece][square]; });
-    }
+    for (int squareClass = 0; squareClass < SQUARE_CLASS_CAPACITY; ++squareClass)
+        sum += board.squareClassBalance[squareClass] * values[squareClass];
     return sum;
 }
 
@@ -66,9 +52,9 @@ int Evaluator::evaluate(const Board& board, const int& alpha, const int& beta) c
     const int us = board.sideToMove;
     const int them = us ^ 1;
 
-    // 1. Material, piece squares and bishop pair: cheap table adds.
-    const int base = board.material[us] - board.material[them] + sumPieceSquares(board, us) -
-                     sumPieceSquares(board, them) + bishopPairBonus(board, us) -
+    // 1. Material, piece squares and bishop pair: kept by the board or read off it at once.
+    const int base = board.material[us] - board.material[them] +
+                     colorSign(us) * pieceSquareBalance(board) + bishopPairBonus(board, us) -
                      bishopPairBonus(board, them);
 
     // 2. Lazy cut-off: so far outside the window the caller learns enough from the base alone.

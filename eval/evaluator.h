@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "core/piece_square_tables.h"
 #include "eval/phase_weights.h"
 
 class Evaluator {
@@ -23,17 +24,18 @@ public:
     int pieceSquareValue(int phase, int piece, int square) const {
         assert(phase >= 0 && phase <= MAX_PHASE && piece >= 0 && piece < PIECE_CODES &&
                square >= A1 && square <= H8);
-        return pieceSquareTable[phase][piece][square];
+        return blendedClassValue[phase][pieceSquareClasses.classOf[piece][square]];
     }
 
-    int sumPieceSquares(const Board& board, int color) const;
+    // The blended piece-square values of White's pieces less Black's, at the board's phase.
+    int pieceSquareBalance(const Board& board) const;
     static int bishopPairBonus(const Board& board, int color);
 
 private:
-    // One byte a value: a piece's row of one phase is one cache line and all phases together
-    // about as large as the first-level cache, which the search otherwise keeps full. Every value
-    // fits (see evaluator.cpp).
-    std::int8_t pieceSquareTable[PHASE_COUNT][PIECE_CODES][SQUARE_COUNT];
+    // By phase and square class (pieceSquareClasses). A phase's row is two cache lines, and the
+    // balance is one multiply-add over it and the board's class counts, which the compiler turns
+    // into a few vector instructions: no loop over the pieces, no branch to mispredict.
+    alignas(64) std::int16_t blendedClassValue[PHASE_COUNT][SQUARE_CLASS_CAPACITY];
 };
 
 // Pawn structure and castling of one colour.

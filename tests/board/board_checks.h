@@ -49,6 +49,8 @@ inline std::string boardDifference(const Board& a, const Board& b,
     field("moveCounter", a.moveCounter, b.moveCounter);
     field("halfMoveClock", a.halfMoveClock, b.halfMoveClock);
     field("phase", a.phase, b.phase);
+    for (int k = 0; k < SQUARE_CLASS_CAPACITY; ++k)
+        field("squareClassBalance", a.squareClassBalance[k], b.squareClassBalance[k], k);
     const int slots = history == History::IGNORED ? 0
                       : history == History::WHOLE ? KEY_HISTORY_SIZE
                                                   : KEY_HISTORY_SIZE - LINE_PLIES;
@@ -68,9 +70,11 @@ inline std::string invariantViolation(const Board& board) {
         expected.colorPieceCount[c] = expected.material[c] = 0;
         expected.kingSquare[c] = NO_SQUARE;
     }
+    for (std::int16_t& balance : expected.squareClassBalance) balance = 0;
     for (int s = 0; s < 64; ++s) {
         const int p = board.squares[s];
         if (p == EMPTY) continue;
+        expected.squareClassBalance[pieceSquareClasses.classOf[p][s]] += colorSign(pieceColor[p]);
         const int c = pieceColor[p];
         expected.pieceBitboard[p] |= squareBit[s];
         ++expected.pieceCount[p];

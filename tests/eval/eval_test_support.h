@@ -21,7 +21,7 @@ inline Board boardFromFen(const std::string& fen) {
     return board;
 }
 
-// The evaluator's table is large and never changes, so all tests share one.
+// The evaluator's tables never change, so all tests share one.
 inline const Evaluator& sharedEvaluator() {
     static const Evaluator evaluator;
     return evaluator;

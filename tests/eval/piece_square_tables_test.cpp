@@ -1,8 +1,10 @@
-#include "eval/piece_square_tables.h"
+#include "core/piece_square_tables.h"
 
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <sstream>
+#include <string>
 
 #include "eval/evaluator.h"
 #include "eval_test_support.h"
@@ -108,6 +110,43 @@ TEST(PieceSquareTablesTest, BlendedTableTruncatesEachEndOnItsOwn) {
     for (const Case& c : cases) {
         EXPECT_EQ(evaluator.pieceSquareValue(c.phase, c.piece, c.square), c.expected)
             << "phase " << c.phase << ' ' << pieceChars[c.piece] << squareName[c.square];
+    }
+}
+
+// The balance the board's class counts give must be the sum of every piece's own blended value, at
+// every phase (a count kept at one phase serves all of them), and stay so through moves of every
+// kind: castling moves a rook, en passant takes a pawn off another square, a promotion changes the
+// piece.
+TEST(PieceSquareTablesTest, ClassBalanceIsTheSumOfThePiecesOwnValues) {
+    const struct {
+        const char* fen;
+        const char* moves;
+    } lines[] = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+         "e1g1 e8c8 a2a4 b4a3 e5f7 h3g2 f7d8 g2f1q"},
+        {"4k3/1P4p1/8/3pP3/8/8/6p1/4K3 w - d6 0 1", "e5d6 g2g1n b7b8r e8f7 d6d7"},
+    };
+    const Evaluator& evaluator = sharedEvaluator();
+    for (const auto& line : lines) {
+        Board board = boardFromFen(line.fen);
+        std::istringstream moves(line.moves);
+        std::string reached = "start";
+        do {
+            for (int phase = 0; phase <= MAX_PHASE; ++phase) {
+                int expected = 0;
+                for (int square = A1; square <= H8; ++square) {
+                    const int piece = board.squares[square];
+                    if (piece != EMPTY)
+                        expected += colorSign(pieceColor[piece]) *
+                                    evaluator.pieceSquareValue(phase, piece, square);
+                }
+                Board atPhase = board;
+                atPhase.phase = phase;
+                EXPECT_EQ(evaluator.pieceSquareBalance(atPhase), expected)
+                    << line.fen << " after " << reached << ", phase " << phase;
+            }
+        } while (moves >> reached && board.playLegalMoves(reached) == 1);
+        EXPECT_TRUE(moves.eof()) << line.fen << ": " << reached << " is not legal";
     }
 }
 

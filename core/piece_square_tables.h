@@ -1,9 +1,14 @@
 // Base piece-square values in centipawns, by piece code and square (a1 = 0 ... h8 = 63).
 // pstOpening carries full weight at phase 0 (all 32 pieces on the board) and pstEndgame at phase
 // 32; the evaluator blends the two by phase once, when it is built.
+//
+// The board keeps the piece-square balance ready for the evaluator, as it keeps the material: it
+// counts how many pieces stand on each class of squares (see pieceSquareClasses below), which is
+// why these tables live beside the piece values rather than in the evaluator.
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "core/types.h"
 
@@ -160,3 +165,51 @@ inline constexpr pst::PieceTables pstOpening =
 inline constexpr pst::PieceTables pstEndgame =
     pst::buildPieceTables({pst::PAWN_ENDGAME_DRAWING, pst::KNIGHT_DRAWING, pst::BISHOP_DRAWING,
                            pst::QUEEN_DRAWING, pst::KING_ENDGAME_DRAWING});
+
+// Every square of every piece's table holds one (opening, endgame) pair of values; the tables hold
+// only a few dozen different pairs. Squares with the same pair form a class. The board keeps, for
+// each class, the number of White's pieces standing on a square of the class less the number of
+// Black's. The blended piece-square balance of any phase is then the sum over the classes of that
+// count times the class's blended value: exactly the sum of the pieces' own blended values, each
+// end still truncated on its own, and independent of the phase the counts were kept at.
+constexpr int SQUARE_CLASS_CAPACITY = 64;
+
+namespace pst {
+
+struct ValuePair {
+    int opening;
+    int endgame;
+};
+
+struct SquareClasses {
+    int count = 0;
+    std::array<ValuePair, SQUARE_CLASS_CAPACITY> pairs{};  // unused classes stay (0, 0)
+    std::array<std::array<std::uint8_t, SQUARE_COUNT>, PIECE_CODES> classOf{};
+};
+
+// Classes are numbered in the order their pairs first appear, by piece code, then square.
+constexpr SquareClasses classifySquares(const PieceTables& opening, const PieceTables& endgame) {
+    SquareClasses classes{};
+    for (int piece = 0; piece < PIECE_CODES; ++piece) {
+        for (int square = 0; square < SQUARE_COUNT; ++square) {
+            const ValuePair pair{opening[piece][square], endgame[piece][square]};
+            int found = 0;
+            while (found < classes.count && (classes.pairs[found].opening != pair.opening ||
+                                             classes.pairs[found].endgame != pair.endgame))
+                ++found;
+            if (found == classes.count) {
+                // Reached only while the classes are built at compile time, where it stops the
+                // build.
+                if (classes.count == SQUARE_CLASS_CAPACITY) throw "more value pairs than classes";
+                classes.pairs[classes.count++] = pair;
+            }
+            classes.classOf[piece][square] = static_cast<std::uint8_t>(found);
+        }
+    }
+    return classes;
+}
+
+}  // namespace pst
+
+inline constexpr pst::SquareClasses pieceSquareClasses =
+    pst::classifySquares(pstOpening, pstEndgame);
