@@ -138,11 +138,14 @@ int SimplePVSearch::staticExchange(const Board& board, const Move& move) {
         attackers &= ~vacated;
         occ &= ~vacated;
         // A slider behind the piece that has just captured now sees the target too. Only the line
-        // through the vacated square opens, so only sliders of that line's kind are looked for.
-        if ((vacated & diagonalRays) != 0 && (diagonal & ~seen) != 0) {
-            attackers |= bishopAttacks(target, occ) & diagonal & ~seen;
-        } else if ((vacated & straightRays) != 0 && (straight & ~seen) != 0) {
-            attackers |= rookAttacks(target, occ) & straight & ~seen;
+        // through the vacated square opens, so only sliders of that line's kind, on the target's
+        // lines of that kind and not yet counted, are looked for.
+        const Bitboard hiddenDiagonal = diagonal & diagonalRays & ~seen;
+        const Bitboard hiddenStraight = straight & straightRays & ~seen;
+        if ((vacated & diagonalRays) != 0 && hiddenDiagonal != 0) {
+            attackers |= bishopAttacks(target, occ) & hiddenDiagonal;
+        } else if ((vacated & straightRays) != 0 && hiddenStraight != 0) {
+            attackers |= rookAttacks(target, occ) & hiddenStraight;
         }
         const int next = leastValuableAttacker(board, attackers, side, capturerSquare);
         if (next == EMPTY) break;
