@@ -25,6 +25,17 @@ struct KingSafety {
     Bitboard pinned;
 };
 
+// The enemy king as the side to move's pieces can reach it in one node: for each kind, the
+// squares from which a piece of that kind would attack it, and the own pieces that may uncover a
+// check by leaving their square (a superset). Computed once per node, it tells for most moves
+// whether they give check with one lookup.
+struct CheckSquares {
+    Bitboard byKind[KING + 1];
+    Bitboard uncoverers;
+    // No enemy king, or one already attacked: every move is then tested in full.
+    bool testInFull;
+};
+
 class Board {
 public:
     Board();
@@ -80,6 +91,10 @@ public:
     // Whether a pseudo-legal move of the side to move checks the enemy king, told before the move:
     // the same answer as inCheck of the side to move after making it.
     bool givesCheck(const Move& move) const;
+    // The same answer, from the node's check squares: castling, en passant, promotions and moves of
+    // a possible uncoverer are tested in full, every other move by its destination alone.
+    CheckSquares checkSquares() const;
+    bool givesCheck(const Move& move, const CheckSquares& checks) const;
 
     // The key after a quiet move or a plain capture, told before the move is made; for castling,
     // en passant, promotions, double steps and moves that cost a castling right it may differ.

@@ -121,3 +121,51 @@ bool Board::givesCheck(const Move& move) const {
            (rookAttacks(king, occupied) & (own[ROOK] | own[QUEEN])) != 0 ||
            (kingAttacks[king] & own[KING]) != 0;
 }
+
+// A slider's attacks on the king change only when a line to the king opens or closes. The moving
+// piece opens a line only by leaving it, which the uncoverers cover; it closes none that mattered,
+// since its own destination is where it is tested. A slider moving away from the king along a line
+// would need that line to be open already, which means the king is attacked before the move. The
+// own pieces first on a ray from the king count as uncoverers when an own slider of the ray's kind
+// stands further along the king's lines of that kind.
+CheckSquares Board::checkSquares() const {
+    const int us = sideToMove;
+    const int king = kingSquare[us ^ 1];
+    CheckSquares checks{};
+    if (king == NO_SQUARE) {
+        checks.testInFull = true;
+        return checks;
+    }
+    const Bitboard occupied = occupancy();
+    const Bitboard own = colorBitboard[us];
+    const Bitboard* pieces = pieceBitboard;
+    const Bitboard queens = pieces[pieceOf[us][QUEEN]];
+    const Bitboard diagonal = pieces[pieceOf[us][BISHOP]] | queens;
+    const Bitboard straight = pieces[pieceOf[us][ROOK]] | queens;
+    const Bitboard diagonalReach = bishopAttacks(king, occupied);
+    const Bitboard straightReach = rookAttacks(king, occupied);
+
+    checks.byKind[PAWN] = pawnAttacks[us ^ 1][king];
+    checks.byKind[KNIGHT] = knightAttacks[king];
+    checks.byKind[BISHOP] = diagonalReach;
+    checks.byKind[ROOK] = straightReach;
+    checks.byKind[QUEEN] = diagonalReach | straightReach;
+    checks.byKind[KING] = kingAttacks[king];
+    if ((diagonal & bishopAttacks(king, 0) & ~diagonalReach) != 0)
+        checks.uncoverers |= diagonalReach & own;
+    if ((straight & rookAttacks(king, 0) & ~straightReach) != 0)
+        checks.uncoverers |= straightReach & own;
+    for (int kind = PAWN; kind <= KING; ++kind) {
+        if ((checks.byKind[kind] & pieces[pieceOf[us][kind]]) != 0) checks.testInFull = true;
+    }
+    return checks;
+}
+
+bool Board::givesCheck(const Move& move, const CheckSquares& checks) const {
+    const int piece = checks.testInFull ? EMPTY : squares[move.from];
+    if (piece == EMPTY || move.promotion != EMPTY || (checks.uncoverers & squareBit[move.from]) ||
+        (pieceKind[piece] == KING && (move.to == move.from + 2 || move.to == move.from - 2)) ||
+        isEnPassantCapture(move))
+        return givesCheck(move);
+    return (checks.byKind[pieceKind[piece]] & squareBit[move.to]) != 0;
+}

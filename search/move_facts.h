@@ -78,6 +78,26 @@ inline int extensionOf(bool parentInCheck, const ArrivalFacts& arrival) {
     return parentInCheck || arrival.seventh ? 1 : 0;
 }
 
+// Tells, move after move of one node, whether each gives check, before it is made. Most nodes that
+// ask about one move ask about no other, so the first is tested in full; from the second on, the
+// node's check squares answer most of them with one lookup.
+class CheckTeller {
+public:
+    explicit CheckTeller(const Board& position) : board(position) {}
+
+    bool givesCheck(const Move& move) {
+        ++asked;
+        if (asked == 1) return board.givesCheck(move);
+        if (asked == 2) squares = board.checkSquares();
+        return board.givesCheck(move, squares);
+    }
+
+private:
+    const Board& board;
+    int asked = 0;
+    CheckSquares squares{};
+};
+
 // Whether a stored bound settles the window alpha ... beta on its own: a lower bound at or above
 // beta, or an upper bound at or below alpha.
 inline bool boundSettles(const HashEntry& entry, int alpha, int beta) {

@@ -134,6 +134,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
     const int deepReduction = depth / 8 + 1;
     const int futilityValue = eval + FUTILITY_MARGIN_PER_PLY * depth;
     const KingSafety safety = board.kingSafety();
+    CheckTeller checkTeller(board);
     MovePicker picker(*this, board, hashMove, node.inCheck, ply);
     Move move;
     while (picker.next(move)) {
@@ -141,7 +142,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
         // move the rules below drop is never made.
         if (!board.isLegal(move, safety)) continue;
         ++legal;
-        const bool givesCheck = board.givesCheck(move);
+        const bool givesCheck = checkTeller.givesCheck(move);
         const ArrivalFacts arrival = arrivalFacts(board, arrivingPiece(board, move), move.to);
 
         // 12. Move count and futility: near the horizon a quiet move past the move-count limit, or

@@ -133,6 +133,7 @@ inline bool checksAfterMaking(Board& board, const Move& move) {
 // making it, or a count of legal moves that differs from the list's; empty text when all agree.
 inline std::string legalityMismatch(Board& board, const MoveList& list) {
     const KingSafety safety = board.kingSafety();
+    const CheckSquares squares = board.checkSquares();
     int legal = 0;
     for (std::uint64_t i = 0; i < list.count; ++i) {
         const Move& move = list.moves[i];
@@ -140,8 +141,11 @@ inline std::string legalityMismatch(Board& board, const MoveList& list) {
         if (board.isLegal(move, safety) != safe)
             return "isLegal " + moveToText(move) +
                    (safe ? " refuses a legal move" : " lets through");
-        if (board.givesCheck(move) != checksAfterMaking(board, move))
+        const bool checks = checksAfterMaking(board, move);
+        if (board.givesCheck(move) != checks)
             return "givesCheck " + moveToText(move) + " disagrees with making it";
+        if (board.givesCheck(move, squares) != checks)
+            return "givesCheck by check squares " + moveToText(move) + " disagrees with making it";
         legal += safe ? 1 : 0;
     }
     if (board.countLegalMoves() != legal)
