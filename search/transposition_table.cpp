@@ -16,7 +16,6 @@ namespace {
 // What a probe that finds nothing leaves in its result besides no move and the worst score: a
 // depth below that of every stored result, so that nothing could ever take it for one.
 constexpr int MISSING_DEPTH = -MAX_SEARCH_DEPTH;
-constexpr unsigned long MIN_BUCKETS = 16384;  // 1 MiB
 constexpr std::uint64_t BYTES_PER_MB = 1024 * 1024;
 constexpr const char* ALLOCATION_FAILURE = "Failed to allocate memory for transposition table: ";
 
