@@ -20,9 +20,47 @@ constexpr int passedBonusHigh[2][8] = {{0, 25, 40, 50, 60, 100, 150, 0},
 constexpr int passedBonusLow[2][8] = {{0, 25, 30, 35, 40, 50, 70, 0},
                                       {0, 70, 50, 40, 35, 30, 25, 0}};
 
-// The file of a square without its rank-1 square, where no pawn stands.
-Bitboard pawnFile(int square) {
-    return fileLine[squareFile[square]];
+constexpr Bitboard FILE_A_SQUARES = 0x0101010101010101ULL;
+constexpr Bitboard FILE_H_SQUARES = FILE_A_SQUARES << 7;
+
+// Every formation term is a set operation over all the pawns of a colour at once; only the passed
+// pawns, which score by rank, are visited one by one.
+
+// The squares above (towards rank 8) and below some square of the set, on the same file.
+Bitboard squaresAbove(Bitboard set) {
+    set <<= 8;
+    set |= set << 8;
+    set |= set << 16;
+    return set | set << 32;
+}
+
+Bitboard squaresBelow(Bitboard set) {
+    set >>= 8;
+    set |= set >> 8;
+    set |= set >> 16;
+    return set | set >> 32;
+}
+
+Bitboard besideOnTheRank(Bitboard set) {
+    return ((set << 1) & ~FILE_A_SQUARES) | ((set >> 1) & ~FILE_H_SQUARES);
+}
+
+// The squares one king step away from some square of the set.
+Bitboard kingStepsFrom(Bitboard set) {
+    const Bitboard rankAndBeside = set | besideOnTheRank(set);
+    return besideOnTheRank(set) | (rankAndBeside << 8) | (rankAndBeside >> 8);
+}
+
+// Whole files holding a square of the set.
+Bitboard filesOf(Bitboard set) {
+    return squaresAbove(set) | set | squaresBelow(set);
+}
+
+// Squares with a pawn of `pawns` ahead of them, for colour, on their own or a neighbouring file:
+// the pawns of colour standing there are not passed.
+Bitboard frontSpanShadow(Bitboard pawns, int color) {
+    const Bitboard behind = color == WHITE ? squaresBelow(pawns) : squaresAbove(pawns);
+    return behind | besideOnTheRank(behind);
 }
 
 }  // namespace
@@ -32,26 +70,22 @@ int evalPawnStructure(const Board& board, int color) {
     const Bitboard own = board.pieceBitboard[pieceOf[color][PAWN]];
     const Bitboard all = own | board.pieceBitboard[pieceOf[color ^ 1][PAWN]];
 
+    const Bitboard doubled = own & (squaresAbove(own) | squaresBelow(own));
+    const Bitboard isolated = own & ~besideOnTheRank(filesOf(own));
+    // Not isolated, yet no own pawn on a square around it, in front and behind included.
+    const Bitboard unconnected = own & ~isolated & ~kingStepsFrom(own);
+    // Own pawns ahead block a passer just as the opponent's do.
+    const Bitboard passed = own & ~frontSpanShadow(all, color);
+
     int score = board.castled[color] && phase <= LAST_CASTLED_PHASE ? CASTLED_BONUS : 0;
-    forEachSquare(own, [&](int square) {
-        const Bitboard others = own & ~squareBit[square];
-        bool weak = false;
-
-        if (others & pawnFile(square)) score -= DOUBLED_PENALTY;
-        if (!(others & neighbourFiles[square])) {
-            score -= ISOLATED_PENALTY;
-            weak = true;
-        } else if (!(others & kingAttacks[square])) {
-            score -= UNCONNECTED_PENALTY;
-            weak = true;
-        }
-
-        // Own pawns ahead block a passer just as the opponent's do.
-        if (!(all & ~squareBit[square] & passedPawnMask[color][square])) {
-            const int rank = squareRank[square];
-            score += weak && phase <= LAST_WEAK_PASSER_PHASE ? passedBonusLow[color][rank]
-                                                             : passedBonusHigh[color][rank];
-        }
+    score -= DOUBLED_PENALTY * bitCount(doubled) + ISOLATED_PENALTY * bitCount(isolated) +
+             UNCONNECTED_PENALTY * bitCount(unconnected);
+    const bool weakPassersCountLess = phase <= LAST_WEAK_PASSER_PHASE;
+    forEachSquare(passed, [&](int square) {
+        const int rank = squareRank[square];
+        const bool weak = ((isolated | unconnected) & squareBit[square]) != 0;
+        score += weak && weakPassersCountLess ? passedBonusLow[color][rank]
+                                              : passedBonusHigh[color][rank];
     });
     return score;
 }
