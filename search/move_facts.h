@@ -32,12 +32,25 @@ inline bool isQuietRefutation(const Board& board, const Move& move) {
 }
 
 // A pawn of either colour one step from promotion: several prunings are too risky then.
+inline bool pawnBeforePromotion(Bitboard whitePawns, Bitboard blackPawns) {
+    return (whitePawns & relativeRankMask(WHITE, RANK_BEFORE_PROMOTION)) != 0 ||
+           (blackPawns & relativeRankMask(BLACK, RANK_BEFORE_PROMOTION)) != 0;
+}
+
 inline bool promotionThreat(const Board& board) {
-    const auto threatens = [&board](int color) {
-        return (board.pieceBitboard[pieceOf[color][PAWN]] &
-                relativeRankMask(color, RANK_BEFORE_PROMOTION)) != 0;
-    };
-    return threatens(WHITE) || threatens(BLACK);
+    return pawnBeforePromotion(board.pieceBitboard[WHITE_PAWN], board.pieceBitboard[BLACK_PAWN]);
+}
+
+// The same for the position the move leads to, asked before the move is made: a captured pawn
+// leaves, and a moving pawn leaves its square for the destination. A pawn taken en passant stands
+// mid-board and a promoting pawn lands on the last rank, so neither changes the answer.
+inline bool promotionThreatAfter(const Board& board, const Move& move) {
+    const int us = board.sideToMove;
+    Bitboard pawns[2] = {board.pieceBitboard[WHITE_PAWN], board.pieceBitboard[BLACK_PAWN]};
+    pawns[us ^ 1] &= ~squareBit[move.to];
+    if (board.squares[move.from] == pieceOf[us][PAWN])
+        pawns[us] = (pawns[us] & ~squareBit[move.from]) | squareBit[move.to];
+    return pawnBeforePromotion(pawns[WHITE], pawns[BLACK]);
 }
 
 // Knights, bishops, rooks or queens of either colour: without them zugzwang is common and the

@@ -60,16 +60,16 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
     MovePicker picker = MovePicker::forQuiescence(*this, board, hashMove, node.inCheck);
     Move move;
     UndoRecord undo;
-    while (makeNextLegalMove(picker, board, move, undo)) {
-        ++legal;
-
-        // 7. Losing captures: below the first level they rarely help and are dropped, unless a
-        //    pawn is about to promote or the table recommends the capture.
+    while (picker.next(move)) {
+        // 7. Losing captures: below the first level they rarely help and are dropped unmade,
+        //    unless a pawn would then stand before promotion. The table's move comes first as
+        //    the table's, never as a losing capture. Out of check nothing counts the dropped
+        //    moves, so whether they were legal does not matter.
         if (!node.inCheck && !pvFlag && qdepth < 0 && move.type == MOVE_BAD_CAPTURE &&
-            !identicalMove(move, hashMove) && !promotionThreat(board)) {
-            board.unmakeMove(undo);
+            !promotionThreatAfter(board, move))
             continue;
-        }
+        if (!makeIfLegal(board, move, undo)) continue;
+        ++legal;
 
         // 8. Search of the move, one level further down with the window turned round.
         const NodeInfo child{board.inCheck(board.sideToMove), move};

@@ -93,14 +93,20 @@ void SimplePVSearch::storeResult(Key key, int best, int startAlpha, int depth, i
     table->store(key, best, depth, ply, exact ? BOUND_EXACT : BOUND_UPPER, bestMove);
 }
 
-// The picker's next move that is legal here, made on the board, with undo holding what unmaking
-// it needs; false once the picker has no move left. The child's table bucket is asked for before
-// each move is made, so that making it and the first steps of the child overlap the load.
+// The move made on the board when it is legal here, with undo holding what unmaking it needs. The
+// child's table bucket is asked for first, so that making the move and the first steps of the
+// child overlap the load.
+bool SimplePVSearch::makeIfLegal(Board& board, const Move& move, UndoRecord& undo) {
+    table->prefetch(board.keyAfterGuess(move));
+    return board.makeLegalMove(move, undo);
+}
+
+// The picker's next move that is legal here, made on the board; false once the picker has no move
+// left.
 bool SimplePVSearch::makeNextLegalMove(MovePicker& picker, Board& board, Move& move,
                                        UndoRecord& undo) {
     while (picker.next(move)) {
-        table->prefetch(board.keyAfterGuess(move));
-        if (board.makeLegalMove(move, undo)) return true;
+        if (makeIfLegal(board, move, undo)) return true;
     }
     return false;
 }

@@ -1,0 +1,37 @@
+// Facts the searches ask about a move before making it, held against the position after it.
+#include "search/move_facts.h"
+
+#include "search_test_support.h"
+
+namespace {
+
+using namespace search_facts;
+
+// Pawns one step from promotion appear by a capture onto that rank and disappear by being
+// captured or by promoting, with or without a capture; en passant takes a pawn off a square the
+// capture does not land on.
+TEST(MoveFacts, PromotionThreatAfterAMoveIsTheThreatOnceItIsMade) {
+    const char* const positions[] = {
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "4k3/3n4/4P3/8/8/8/8/4K3 w - - 0 1",
+        "4k3/8/8/8/8/8/1p6/1R2K3 w - - 0 1",
+        "4k3/1P4p1/8/3pP3/8/8/6p1/4K3 w - d6 0 1",
+        "1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1",
+    };
+    for (const char* fen : positions) {
+        Board board = boardFromFen(fen);
+        MoveIterator moves;
+        board.generateAllMoves(moves, board.sideToMove);
+        for (std::uint64_t i = 0; i < moves.list->count; ++i) {
+            const Move& move = moves.list->moves[i];
+            const bool told = promotionThreatAfter(board, move);
+            UndoRecord undo;
+            if (!board.makeLegalMove(move, undo)) continue;
+            const bool after = promotionThreat(board);
+            board.unmakeMove(undo);
+            EXPECT_EQ(told, after) << fen << ' ' << moveToText(move);
+        }
+    }
+}
+
+}  // namespace
