@@ -89,7 +89,7 @@ int Board::countLegalMoves() const {
     }
     const MoveList& list = *iterator.list;
     int legal = 0;
-    for (std::uint64_t i = 0; i < list.count; ++i) legal += isLegal(list.moves[i], safety) ? 1 : 0;
+    for (std::size_t i = 0; i < list.count; ++i) legal += isLegal(list.moves[i], safety) ? 1 : 0;
     return legal;
 }
 

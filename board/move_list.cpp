@@ -40,7 +40,7 @@ bool parseCoordinateMove(const std::string& token, int color, Move& move) {
 // The generated move the text stands for: same squares and, for a promotion, the same piece.
 // A promotion letter on a move that does not promote is ignored.
 bool findGenerated(const MoveList& list, const Move& requested, Move& found) {
-    for (std::uint64_t i = 0; i < list.count; ++i) {
+    for (std::size_t i = 0; i < list.count; ++i) {
         const Move& m = list.moves[i];
         if (sameMove(m, requested) &&
             (m.promotion == EMPTY || m.promotion == requested.promotion)) {

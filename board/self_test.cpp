@@ -22,7 +22,7 @@ void Board::selfTest() {
     for (int pass = 0; pass < SELF_TEST_PASSES; ++pass) {
         MoveIterator iterator(list);
         generateAllMoves(iterator, side);
-        for (std::uint64_t i = 0; i < list.count; ++i) {
+        for (std::size_t i = 0; i < list.count; ++i) {
             ++pairs;
             UndoRecord undo;
             makeMove(list.moves[i], undo);

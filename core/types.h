@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 using Bitboard = std::uint64_t;
@@ -173,9 +174,10 @@ struct MoveList {
     // The ordering score of each move once the picker has scored it, the same as the move's own
     // score, kept apart so that the search for the best move scans one packed array.
     std::int32_t scores[MAX_MOVES];
-    std::uint64_t count;
-    std::uint64_t cursor;
-    std::uint64_t savedCursor;
+    // Counted in the build's own word, so that the 32-bit build keeps each in one register.
+    std::size_t count;
+    std::size_t cursor;
+    std::size_t savedCursor;
 
     // Only the counters: no reader looks past count, and clearing every slot would cost a 5 KB
     // write at each search node.

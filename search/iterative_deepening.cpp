@@ -176,7 +176,7 @@ void SimplePVSearch::generateRootMoves(Board& board) {
         board.generateAllMoves(rootMoves, side);
     }
     std::uint64_t kept = 0;
-    for (std::uint64_t i = 0; i < list.count; ++i) {
+    for (std::size_t i = 0; i < list.count; ++i) {
         const Move move = list.moves[i];
         UndoRecord undo;
         if (!board.makeLegalMove(move, undo)) continue;
@@ -189,7 +189,7 @@ void SimplePVSearch::generateRootMoves(Board& board) {
 void SimplePVSearch::orderRootMoves(Board& board) {
     MoveList& list = *rootMoves.list;
     PvLine line;
-    for (std::uint64_t i = 0; i < list.count; ++i) {
+    for (std::size_t i = 0; i < list.count; ++i) {
         Move& move = list.moves[i];
         const bool capture = isCapture(board, move);
         const bool enPassant = isEnPassantCapture(board, move);
@@ -446,7 +446,7 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
         int last = -MATE_VALUE;
         int quiets = 0;
         int moveNumber = 0;
-        for (std::uint64_t k = 0; k < list.count; ++k) {
+        for (std::size_t k = 0; k < list.count; ++k) {
             Move& move = list.moves[k];
             if (chosenAlready(move)) continue;  // the first move of an earlier line
             ++moveNumber;

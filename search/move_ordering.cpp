@@ -65,9 +65,9 @@ Move* SimplePVSearch::pickBest(MoveIterator& iterator) {
     assert(list.cursor < list.count && list.count <= MAX_MOVES);
     // The scan reads the packed scores and keeps the first of equal best ones by conditional
     // moves: which move wins is too irregular for the branch predictor.
-    std::uint64_t best = list.cursor;
+    std::size_t best = list.cursor;
     std::int32_t bestScore = list.scores[best];
-    for (std::uint64_t i = list.cursor + 1; i < list.count; ++i) {
+    for (std::size_t i = list.cursor + 1; i < list.count; ++i) {
         const std::int32_t score = list.scores[i];
         const bool better = score > bestScore;
         best = better ? i : best;
@@ -82,7 +82,7 @@ void SimplePVSearch::scoreMoves(const Board& board, MoveIterator& iterator) cons
     MoveList& list = *iterator.list;
     list.savedCursor = list.cursor;
     const int phase = board.phase;
-    for (std::uint64_t i = list.cursor; i < list.count; ++i) {
+    for (std::size_t i = list.cursor; i < list.count; ++i) {
         Move& move = list.moves[i];
         if (move.type == MOVE_NORMAL) {
             const int piece = board.squares[move.from];
@@ -190,7 +190,7 @@ namespace {
 template <typename KeyOf>
 bool bubblePass(MoveList& list, std::uint64_t* counts, KeyOf key) {
     bool swapped = false;
-    for (std::uint64_t i = 0; i + 1 < list.count; ++i) {
+    for (std::size_t i = 0; i + 1 < list.count; ++i) {
         if (key(i + 1) > key(i)) {
             std::swap(list.moves[i], list.moves[i + 1]);
             if (counts != nullptr) std::swap(counts[i], counts[i + 1]);
@@ -202,7 +202,7 @@ bool bubblePass(MoveList& list, std::uint64_t* counts, KeyOf key) {
 
 template <typename KeyOf>
 void stableSortDescending(MoveList& list, std::uint64_t* counts, KeyOf key) {
-    for (std::uint64_t pass = 0; pass < list.count && bubblePass(list, counts, key); ++pass) {
+    for (std::size_t pass = 0; pass < list.count && bubblePass(list, counts, key); ++pass) {
     }
 }
 
@@ -210,11 +210,11 @@ void stableSortDescending(MoveList& list, std::uint64_t* counts, KeyOf key) {
 
 void SimplePVSearch::sortByScore(MoveIterator& iterator) {
     MoveList& list = *iterator.list;
-    stableSortDescending(list, nullptr, [&list](std::uint64_t i) { return list.moves[i].score; });
+    stableSortDescending(list, nullptr, [&list](std::size_t i) { return list.moves[i].score; });
 }
 
 void SimplePVSearch::sortByCounts(MoveIterator& iterator, std::uint64_t* counts) {
     MoveList& list = *iterator.list;
-    stableSortDescending(list, counts, [counts](std::uint64_t i) { return counts[i]; });
-    stableSortDescending(list, counts, [&list](std::uint64_t i) { return list.moves[i].score; });
+    stableSortDescending(list, counts, [counts](std::size_t i) { return counts[i]; });
+    stableSortDescending(list, counts, [&list](std::size_t i) { return list.moves[i].score; });
 }
