@@ -162,10 +162,11 @@ CheckSquares Board::checkSquares() const {
 }
 
 bool Board::givesCheck(const Move& move, const CheckSquares& checks) const {
-    const int piece = checks.testInFull ? EMPTY : squares[move.from];
-    if (piece == EMPTY || move.promotion != EMPTY || (checks.uncoverers & squareBit[move.from]) ||
-        (pieceKind[piece] == KING && (move.to == move.from + 2 || move.to == move.from - 2)) ||
-        isEnPassantCapture(move))
+    const int piece = squares[move.from];
+    const bool castling =
+        pieceKind[piece] == KING && (move.to == move.from + 2 || move.to == move.from - 2);
+    if (checks.testInFull || piece == EMPTY || move.promotion != EMPTY ||
+        (checks.uncoverers & squareBit[move.from]) != 0 || castling || isEnPassantCapture(move))
         return givesCheck(move);
     return (checks.byKind[pieceKind[piece]] & squareBit[move.to]) != 0;
 }
