@@ -79,6 +79,8 @@ public:
     Bitboard pawnPushTargets(int square) const;
     // A pawn moving diagonally onto an empty square while an en-passant square is set.
     bool isEnPassantCapture(const Move& move) const;
+    // A king stepping two files: the only king move that does.
+    bool isCastling(const Move& move) const;
 
     // Legality of the side to move's pseudo-legal moves, told from the board before the move:
     // isLegal(move, kingSafety()) agrees with makeLegalMove for every move a generator or

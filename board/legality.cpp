@@ -31,6 +31,11 @@ bool Board::isEnPassantCapture(const Move& move) const {
            squareFile[move.from] != squareFile[move.to] && squares[move.to] == EMPTY;
 }
 
+bool Board::isCastling(const Move& move) const {
+    return pieceKind[squares[move.from]] == KING &&
+           (move.to == move.from + 2 || move.to == move.from - 2);
+}
+
 KingSafety Board::kingSafety() const {
     const int us = sideToMove;
     const int them = us ^ 1;
@@ -61,7 +66,7 @@ bool Board::isLegal(const Move& move, const KingSafety& safety) const {
     // other king move must not land on an attacked square; the king itself no longer shields the
     // squares behind it from a checking slider.
     if (from == king) {
-        if (to == from + 2 || to == from - 2) return true;
+        if (isCastling(move)) return true;
         return attackersOf(us, to, occupancy() ^ squareBit[from]) == 0;
     }
     // En passant removes two pieces from the king's lines: tested on the board after the capture.
@@ -109,7 +114,7 @@ bool Board::givesCheck(const Move& move) const {
     own[pieceKind[arriving]] ^= squareBit[move.to];
     Bitboard occupied = (occupancy() ^ squareBit[move.from]) | squareBit[move.to];
     if (isEnPassantCapture(move)) occupied ^= squareBit[enPassantSquare];
-    if (pieceKind[piece] == KING && (move.to == move.from + 2 || move.to == move.from - 2)) {
+    if (isCastling(move)) {
         const int wing = move.to > move.from ? CASTLE_KING_SIDE : CASTLE_QUEEN_SIDE;
         const Bitboard rookMove =
             squareBit[homeSquareOfRook(us, wing)] | squareBit[castledRookSquare(us, wing)];
@@ -163,10 +168,9 @@ CheckSquares Board::checkSquares() const {
 
 bool Board::givesCheck(const Move& move, const CheckSquares& checks) const {
     const int piece = squares[move.from];
-    const bool castling =
-        pieceKind[piece] == KING && (move.to == move.from + 2 || move.to == move.from - 2);
     if (checks.testInFull || piece == EMPTY || move.promotion != EMPTY ||
-        (checks.uncoverers & squareBit[move.from]) != 0 || castling || isEnPassantCapture(move))
+        (checks.uncoverers & squareBit[move.from]) != 0 || isCastling(move) ||
+        isEnPassantCapture(move))
         return givesCheck(move);
     return (checks.byKind[pieceKind[piece]] & squareBit[move.to]) != 0;
 }
