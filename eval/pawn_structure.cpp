@@ -47,8 +47,9 @@ Bitboard besideOnTheRank(Bitboard set) {
 
 // The squares one king step away from some square of the set.
 Bitboard kingStepsFrom(Bitboard set) {
-    const Bitboard rankAndBeside = set | besideOnTheRank(set);
-    return besideOnTheRank(set) | (rankAndBeside << 8) | (rankAndBeside >> 8);
+    const Bitboard beside = besideOnTheRank(set);
+    const Bitboard rankAndBeside = set | beside;
+    return beside | (rankAndBeside << 8) | (rankAndBeside >> 8);
 }
 
 // Whole files holding a square of the set.
