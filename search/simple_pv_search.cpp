@@ -6,14 +6,6 @@
 #include "search/move_facts.h"
 #include "search/move_picker.h"
 
-namespace {
-
-// The clock is read, and the node count published, once per 1024 nodes: about a millisecond
-// where nodes are slowest.
-constexpr std::uint64_t CLOCK_POLL_MASK = 1023;
-
-}  // namespace
-
 SimplePVSearch::SimplePVSearch() {
     for (auto& slots : killerMoves) slots[0] = slots[1] = NO_MOVE;
     for (std::uint64_t& count : rootNodeCounts) count = 0;
@@ -45,10 +37,10 @@ bool SimplePVSearch::limitReached() const {
     return limits.timed() && (cpuTimeMicros() >= deadline || wallTimeMicros() >= wallDeadline);
 }
 
-bool SimplePVSearch::mustStop() {
-    const bool poll = (nodes & CLOCK_POLL_MASK) == 0;
-    if (poll) publishNodeCount();
-    if (!stopped) stopped = (poll && limitReached()) || stopFlagSet();
+// Every CLOCK_POLL_MASK + 1 nodes: the node count is published and the clocks are read.
+bool SimplePVSearch::pollClock() {
+    publishNodeCount();
+    if (!stopped) stopped = limitReached() || stopFlagSet();
     return stopped;
 }
 

@@ -80,8 +80,13 @@ public:
     static std::int64_t cpuTimeMicros();
     // Whether the search must end now. Once a stop request or the deadline has been seen the
     // answer stays yes for the rest of the search, so every level unwinds at once, however the
-    // node count moves on afterwards; each search starts without it.
-    bool mustStop();
+    // node count moves on afterwards; each search starts without it. Asked several times at every
+    // node, so only the clock poll leaves the inline path.
+    bool mustStop() {
+        if ((nodes & CLOCK_POLL_MASK) == 0) return pollClock();
+        if (!stopped) stopped = stopFlagSet();
+        return stopped;
+    }
     static void updatePv(PvLine& parentLine, const Move& move, const PvLine& childLine);
 
     // Move ordering; the staged picking itself is the MovePicker's.
@@ -144,6 +149,10 @@ private:
     bool onTheClock() const { return limits.timed() && !pondering(); }
     bool answerHeld() const { return limits.mode == INFINITE || pondering(); }
     bool limitReached() const;
+    // The clock is read, and the node count published, once per 1024 nodes: about a millisecond
+    // where nodes are slowest.
+    static constexpr std::uint64_t CLOCK_POLL_MASK = 1023;
+    bool pollClock();
     bool skipsIteration(int depth) const;
     std::uint64_t reportedNodes() const;
     void waitUntilAnswerWanted() const;
