@@ -88,17 +88,20 @@ void SimplePVSearch::storeResult(Key key, int best, int startAlpha, int depth, i
 // The move made on the board when it is legal here, with undo holding what unmaking it needs. The
 // child's table bucket is asked for first, so that making the move and the first steps of the
 // child overlap the load.
-bool SimplePVSearch::makeIfLegal(Board& board, const Move& move, UndoRecord& undo) {
+// A move the board clears before making it needs no look at the king afterwards.
+bool SimplePVSearch::makeIfLegal(Board& board, const Move& move, bool inCheck, UndoRecord& undo) {
     table->prefetch(board.keyAfterGuess(move));
-    return board.makeLegalMove(move, undo);
+    if (inCheck || !board.surelyKeepsKingSafe(move)) return board.makeLegalMove(move, undo);
+    board.makeMove(move, undo);
+    return true;
 }
 
 // The picker's next move that is legal here, made on the board; false once the picker has no move
 // left.
-bool SimplePVSearch::makeNextLegalMove(MovePicker& picker, Board& board, Move& move,
+bool SimplePVSearch::makeNextLegalMove(MovePicker& picker, Board& board, bool inCheck, Move& move,
                                        UndoRecord& undo) {
     while (picker.next(move)) {
-        if (makeIfLegal(board, move, undo)) return true;
+        if (makeIfLegal(board, move, inCheck, undo)) return true;
     }
     return false;
 }

@@ -49,6 +49,7 @@ TEST(LegalityAndCheckBeforeTheMove, AgreeWithMakingTheMove) {
         {"many pins and discovered checks", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 14},
         {"castling checks with the rook", "5k2/8/8/8/8/8/8/4K2R w K - 0 1", 15},
         {"en passant discovers a check", "8/1k6/8/3pP3/8/8/8/4K2Q w - d6 0 1", 20},
+        {"en passant opens a diagonal to the own king", "b3k3/8/8/3pP3/8/8/6K1/8 w - d6 0 1", 9},
         {"promotions check along the rank", "1n2k3/P1P5/8/8/8/8/1B6/R3K3 w Q - 0 1", 38},
         // A search from a position that is not playable can take a king; the side without one
         // has every move legal and faces no check.
