@@ -46,8 +46,8 @@ KingSafety Board::kingSafety() const {
     // Enemy sliders that would see the king on an empty board; one own piece alone between such a
     // slider and the king is pinned.
     const Bitboard snipers =
-        (bishopAttacks(king, 0) & (pieceBitboard[pieceOf[them][BISHOP]] | queens)) |
-        (rookAttacks(king, 0) & (pieceBitboard[pieceOf[them][ROOK]] | queens));
+        (diagonalLines(king) & (pieceBitboard[pieceOf[them][BISHOP]] | queens)) |
+        (straightLines(king) & (pieceBitboard[pieceOf[them][ROOK]] | queens));
     Bitboard pinned = 0;
     for (Bitboard candidates = snipers; candidates;) {
         const Bitboard blockers = betweenSquares[king][popLowest(candidates)] & occupied;
@@ -169,9 +169,9 @@ CheckSquares Board::checkSquares() const {
     checks.byKind[ROOK] = straightReach;
     checks.byKind[QUEEN] = diagonalReach | straightReach;
     checks.byKind[KING] = kingAttacks[king];
-    if ((diagonal & bishopAttacks(king, 0) & ~diagonalReach) != 0)
+    if ((diagonal & diagonalLines(king) & ~diagonalReach) != 0)
         checks.uncoverers |= diagonalReach & own;
-    if ((straight & rookAttacks(king, 0) & ~straightReach) != 0)
+    if ((straight & straightLines(king) & ~straightReach) != 0)
         checks.uncoverers |= straightReach & own;
     for (int kind = PAWN; kind <= KING; ++kind) {
         if ((checks.byKind[kind] & pieces[pieceOf[us][kind]]) != 0) checks.testInFull = true;

@@ -134,6 +134,14 @@ inline constexpr auto diagonalLine = detail::squaresWhere([](int s, int t) {
 inline constexpr auto antiDiagonalLine = detail::squaresWhere([](int s, int t) {
     return s != t && detail::fileOf(s) + detail::rankOf(s) == detail::fileOf(t) + detail::rankOf(t);
 });
+// What a rook and a bishop on the square reach on an empty board: the same sets as the sliding
+// lookups with no occupancy, without a read from their large tables.
+constexpr Bitboard straightLines(int s) {
+    return rankLine[s] | fileLine[s];
+}
+constexpr Bitboard diagonalLines(int s) {
+    return diagonalLine[s] | antiDiagonalLine[s];
+}
 inline constexpr auto neighbourFiles = detail::squaresWhere(
     [](int s, int t) { return detail::absDiff(detail::fileOf(s), detail::fileOf(t)) == 1; });
 // Squares a pawn must find free of enemy pawns, ahead of it on its own and the adjacent files.

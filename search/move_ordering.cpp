@@ -119,8 +119,8 @@ int SimplePVSearch::staticExchange(const Board& board, const Move& move) {
 
     const Bitboard diagonal = diagonalSliders(board);
     const Bitboard straight = straightSliders(board);
-    const Bitboard diagonalRays = diagonalLine[target] | antiDiagonalLine[target];
-    const Bitboard straightRays = rankLine[target] | fileLine[target];
+    const Bitboard diagonalRays = diagonalLines(target);
+    const Bitboard straightRays = straightLines(target);
 
     int gain[MAX_EXCHANGE_LENGTH];
     gain[0] = pieceValue[victim];

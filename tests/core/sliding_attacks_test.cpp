@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "core/bitboard_tables.h"
 #include "core/bitops.h"
 
 namespace {
@@ -87,6 +88,14 @@ TEST(SlidingAttacksTest, OccupancyOutsideTheMaskOrOnTheSquareChangesNothing) {
             << squareName[s];
         EXPECT_EQ(queenAttacks(s, START_OCCUPANCY), queenAttacks(s, START_OCCUPANCY ^ squareBit[s]))
             << squareName[s];
+    }
+}
+
+// The empty-board lines stand in for lookups without occupancy, so they must be the same sets.
+TEST(SlidingAttacksTest, EmptyBoardLinesEqualTheLookupsWithoutOccupancy) {
+    for (int s = 0; s < 64; ++s) {
+        EXPECT_EQ(straightLines(s), rookAttacks(s, 0)) << squareName[s];
+        EXPECT_EQ(diagonalLines(s), bishopAttacks(s, 0)) << squareName[s];
     }
 }
 
