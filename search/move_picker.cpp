@@ -60,8 +60,20 @@ bool MovePicker::isHashOrKiller(const Move& move) const {
            identicalMove(move, killers[1]);
 }
 
+// Each move's child probes the table first, and its bucket is almost never in the cache. So the
+// picker asks for the bucket of every move it may hand out as soon as it knows the move: a whole
+// stage's buckets at once after scoring, which memory then fetches side by side instead of one
+// wait per child, and the table's move and the killers as they are handed out.
+const Move* MovePicker::handOut(const Move& move) const {
+    search.prefetchChild(board, move);
+    return &move;
+}
+
 void MovePicker::scoreAndHandOut(Stage handingOut) {
     search.scoreMoves(board, moves);
+    const MoveList& list = *moves.list;
+    for (std::size_t i = list.cursor; i < list.count; ++i)
+        search.prefetchChild(board, list.moves[i]);
     stage = handingOut;
 }
 
@@ -71,7 +83,7 @@ const Move* MovePicker::pick() {
         switch (stage) {
             case TABLE_MOVE:
                 stage = inCheck ? GENERATE_EVASIONS : GENERATE_CAPTURES;
-                if (hashMovePlayable()) return &hashMove;
+                if (hashMovePlayable()) return handOut(hashMove);
                 break;
             case GENERATE_EVASIONS:
                 board.generateEvasions(moves, board.sideToMove);
@@ -103,11 +115,11 @@ const Move* MovePicker::pick() {
                 break;
             case FIRST_KILLER:
                 stage = SECOND_KILLER;
-                if (killerPlayable(killers[0])) return &killers[0];
+                if (killerPlayable(killers[0])) return handOut(killers[0]);
                 break;
             case SECOND_KILLER:
                 stage = GENERATE_QUIETS;
-                if (killerPlayable(killers[1])) return &killers[1];
+                if (killerPlayable(killers[1])) return handOut(killers[1]);
                 break;
             case GENERATE_QUIETS:
                 board.generateQuietMoves(moves, board.sideToMove);

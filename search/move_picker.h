@@ -47,6 +47,7 @@ private:
     bool hashMovePlayable() const;
     bool killerPlayable(const Move& killer) const;
     bool isHashOrKiller(const Move& move) const;
+    const Move* handOut(const Move& move) const;
     void scoreAndHandOut(Stage handingOut);
 
     const SimplePVSearch& search;

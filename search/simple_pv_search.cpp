@@ -85,12 +85,9 @@ void SimplePVSearch::storeResult(Key key, int best, int startAlpha, int depth, i
     table->store(key, best, depth, ply, exact ? BOUND_EXACT : BOUND_UPPER, bestMove);
 }
 
-// The move made on the board when it is legal here, with undo holding what unmaking it needs. The
-// child's table bucket is asked for first, so that making the move and the first steps of the
-// child overlap the load.
-// A move the board clears before making it needs no look at the king afterwards.
+// The move made on the board when it is legal here, with undo holding what unmaking it needs. A
+// move the board clears before making it needs no look at the king afterwards.
 bool SimplePVSearch::makeIfLegal(Board& board, const Move& move, bool inCheck, UndoRecord& undo) {
-    table->prefetch(board.keyAfterGuess(move));
     if (inCheck || !board.surelyKeepsKingSafe(move)) return board.makeLegalMove(move, undo);
     board.makeMove(move, undo);
     return true;

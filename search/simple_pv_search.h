@@ -88,6 +88,11 @@ public:
         return stopped;
     }
     static void updatePv(PvLine& parentLine, const Move& move, const PvLine& childLine);
+    // Asks for the table bucket of the position after the move, so that it is on its way from
+    // memory before the child probes it; perft, which has no table, asks for nothing.
+    void prefetchChild(const Board& board, const Move& move) const {
+        if (table != nullptr) table->prefetch(board.keyAfterGuess(move));
+    }
 
     // Move ordering; the staged picking itself is the MovePicker's.
     static Move* pickBest(MoveIterator& iterator);

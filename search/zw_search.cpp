@@ -157,7 +157,6 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
         }
         if (move.type == MOVE_QUIET) ++quiets;
         UndoRecord undo;
-        table->prefetch(board.keyAfterGuess(move));
         board.makeMove(move, undo);
 
         // 13. Depth of the move: a move made in check and a pawn reaching the rank before
