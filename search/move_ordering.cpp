@@ -117,10 +117,9 @@ int SimplePVSearch::staticExchange(const Board& board, const Move& move) {
     if (victim == EMPTY) return 0;
     if (pieceKind[victim] == KING) return KING_CAPTURE_SCORE;
 
-    const Bitboard diagonal = diagonalSliders(board);
-    const Bitboard straight = straightSliders(board);
-    const Bitboard diagonalRays = diagonalLines(target);
-    const Bitboard straightRays = straightLines(target);
+    // The sliders on the target's lines of their kind that are not yet counted as attackers.
+    Bitboard hiddenDiagonal = diagonalSliders(board) & diagonalLines(target);
+    Bitboard hiddenStraight = straightSliders(board) & straightLines(target);
 
     int gain[MAX_EXCHANGE_LENGTH];
     gain[0] = pieceValue[victim];
@@ -129,22 +128,21 @@ int SimplePVSearch::staticExchange(const Board& board, const Move& move) {
     int capturer = board.squares[move.from];
     int capturerSquare = move.from;
     int side = pieceColor[capturer] ^ 1;
-    Bitboard seen = 0;
     int j = 0;
     for (;;) {
         gain[j + 1] = pieceValue[capturer] - gain[j];
-        seen |= attackers;
+        hiddenDiagonal &= ~attackers;
+        hiddenStraight &= ~attackers;
         const Bitboard vacated = squareBit[capturerSquare];
         attackers &= ~vacated;
         occ &= ~vacated;
         // A slider behind the piece that has just captured now sees the target too. Only the line
-        // through the vacated square opens, so only sliders of that line's kind, on the target's
-        // lines of that kind and not yet counted, are looked for.
-        const Bitboard hiddenDiagonal = diagonal & diagonalRays & ~seen;
-        const Bitboard hiddenStraight = straight & straightRays & ~seen;
-        if ((vacated & diagonalRays) != 0 && hiddenDiagonal != 0) {
+        // through the vacated square opens (none for a knight's square), so the lookup is needed
+        // only when a hidden slider of that line's kind stands on it.
+        const Bitboard opened = lineThrough[target][capturerSquare];
+        if ((hiddenDiagonal & opened) != 0) {
             attackers |= bishopAttacks(target, occ) & hiddenDiagonal;
-        } else if ((vacated & straightRays) != 0 && hiddenStraight != 0) {
+        } else if ((hiddenStraight & opened) != 0) {
             attackers |= rookAttacks(target, occ) & hiddenStraight;
         }
         const int next = leastValuableAttacker(board, attackers, side, capturerSquare);
