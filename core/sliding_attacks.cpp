@@ -140,6 +140,14 @@ constexpr std::array<int, 64> bishopShifts = {
 
 namespace {
 
+constexpr bool everyShiftAbove32(const std::array<int, 64>& shifts) {
+    for (int shift : shifts)
+        if (shift <= 32) return false;
+    return true;
+}
+static_assert(everyShiftAbove32(rookShifts) && everyShiftAbove32(bishopShifts),
+              "magicIndex reads the index from the upper half of the product");
+
 constexpr std::size_t ROOK_TABLE_ENTRIES = 96256;
 constexpr std::size_t BISHOP_TABLE_ENTRIES = 5248;
 static_assert(totalEntries(rookShifts) == ROOK_TABLE_ENTRIES);
@@ -179,7 +187,7 @@ void fillSubTable(int square, Bitboard mask, Bitboard magic, int shift, Bitboard
         Bitboard occupancy = 0;
         for (int j = 0; j < n; ++j)
             if (k & (1u << j)) occupancy |= Bitboard{1} << bits[j];
-        table[(occupancy * magic) >> shift] = rayAttacks(square, occupancy);
+        table[magicIndex(occupancy, magic, shift)] = rayAttacks(square, occupancy);
     }
 }
 

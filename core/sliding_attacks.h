@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
+#include "core/bitops.h"
 #include "core/types.h"
 
 // Relevant occupancy: the empty-board attack set without the last square of each ray.
@@ -19,14 +21,23 @@ extern const std::array<int, 64> bishopShifts;
 extern const std::array<Bitboard*, 64> rookAttackTable;
 extern const std::array<Bitboard*, 64> bishopAttackTable;
 
+// The top bits of the product of relevant occupancy and magic. Every shift is above 32, so a 32-bit
+// target reads them from the product's upper half with one 32-bit shift, instead of shifting a
+// register pair by an amount it would have to test against 32.
+inline std::size_t magicIndex(Bitboard relevantOccupancy, Bitboard magic, int shift) {
+    const Bitboard product = relevantOccupancy * magic;
+    if (SPLIT_SQUARE_SETS) return highHalf(product) >> (shift - 32);
+    return static_cast<std::size_t>(product >> shift);
+}
+
 inline Bitboard rookAttacks(int square, Bitboard occupancy) {
-    return rookAttackTable[square][((occupancy & rookMasks[square]) * rookMagics[square]) >>
-                                   rookShifts[square]];
+    return rookAttackTable[square][magicIndex(occupancy & rookMasks[square], rookMagics[square],
+                                              rookShifts[square])];
 }
 
 inline Bitboard bishopAttacks(int square, Bitboard occupancy) {
-    return bishopAttackTable[square][((occupancy & bishopMasks[square]) * bishopMagics[square]) >>
-                                     bishopShifts[square]];
+    return bishopAttackTable[square][magicIndex(occupancy & bishopMasks[square],
+                                                bishopMagics[square], bishopShifts[square])];
 }
 
 inline Bitboard queenAttacks(int square, Bitboard occupancy) {
