@@ -88,10 +88,6 @@ public:
     // take one) every move is legal and none gives check, as after making it.
     KingSafety kingSafety() const;
     bool isLegal(const Move& move, const KingSafety& safety) const;
-    // Out of check, whether a pseudo-legal move of the side to move surely leaves its king safe:
-    // it moves neither the king nor a pawn capturing en passant, and it leaves no line from the
-    // king on which an enemy slider stands. A move it does not clear may still be legal.
-    bool surelyKeepsKingSafe(const Move& move) const;
     // The number of legal moves of the side to move, none of them made.
     int countLegalMoves() const;
     // Whether a pseudo-legal move of the side to move checks the enemy king, told before the move:

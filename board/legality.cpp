@@ -83,19 +83,6 @@ bool Board::isLegal(const Move& move, const KingSafety& safety) const {
     return (safety.pinned & squareBit[from]) == 0 || (lineThrough[king][from] & squareBit[to]) != 0;
 }
 
-bool Board::surelyKeepsKingSafe(const Move& move) const {
-    const int us = sideToMove;
-    const int king = kingSquare[us];
-    if (king == NO_SQUARE) return true;
-    if (move.from == king || isEnPassantCapture(move)) return false;
-    // Out of check only the square the piece leaves can open a line to the king.
-    const int them = us ^ 1;
-    const Bitboard sliders = pieceBitboard[pieceOf[them][BISHOP]] |
-                             pieceBitboard[pieceOf[them][ROOK]] |
-                             pieceBitboard[pieceOf[them][QUEEN]];
-    return (lineThrough[king][move.from] & sliders) == 0;
-}
-
 int Board::countLegalMoves() const {
     const int us = sideToMove;
     const KingSafety safety = kingSafety();

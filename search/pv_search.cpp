@@ -53,7 +53,7 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
     MovePicker picker(*this, board, hashMove, node.inCheck, ply);
     Move move;
     UndoRecord undo;
-    while (makeNextLegalMove(picker, board, node.inCheck, move, undo)) {
+    while (makeNextLegalMove(picker, board, move, undo)) {
         ++legal;
         if (move.type == MOVE_QUIET) ++quiets;
 

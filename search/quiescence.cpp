@@ -68,7 +68,7 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
         if (!node.inCheck && !pvFlag && qdepth < 0 && move.type == MOVE_BAD_CAPTURE &&
             !promotionThreatAfter(board, move))
             continue;
-        if (!makeIfLegal(board, move, node.inCheck, undo)) continue;
+        if (!board.makeLegalMove(move, undo)) continue;
         ++legal;
 
         // 8. Search of the move, one level further down with the window turned round.

@@ -85,20 +85,12 @@ void SimplePVSearch::storeResult(Key key, int best, int startAlpha, int depth, i
     table->store(key, best, depth, ply, exact ? BOUND_EXACT : BOUND_UPPER, bestMove);
 }
 
-// The move made on the board when it is legal here, with undo holding what unmaking it needs. A
-// move the board clears before making it needs no look at the king afterwards.
-bool SimplePVSearch::makeIfLegal(Board& board, const Move& move, bool inCheck, UndoRecord& undo) {
-    if (inCheck || !board.surelyKeepsKingSafe(move)) return board.makeLegalMove(move, undo);
-    board.makeMove(move, undo);
-    return true;
-}
-
 // The picker's next move that is legal here, made on the board; false once the picker has no move
 // left.
-bool SimplePVSearch::makeNextLegalMove(MovePicker& picker, Board& board, bool inCheck, Move& move,
+bool SimplePVSearch::makeNextLegalMove(MovePicker& picker, Board& board, Move& move,
                                        UndoRecord& undo) {
     while (picker.next(move)) {
-        if (makeIfLegal(board, move, inCheck, undo)) return true;
+        if (board.makeLegalMove(move, undo)) return true;
     }
     return false;
 }

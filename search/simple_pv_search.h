@@ -195,9 +195,7 @@ private:
     int verifiedScore(Board& board, const NodeInfo& child, int beta, int newDepth, int reduction,
                       int ply, PvLine& line);
     void learnRefutation(const Board& board, const Move& move, int depth, int ply);
-    bool makeIfLegal(Board& board, const Move& move, bool inCheck, UndoRecord& undo);
-    bool makeNextLegalMove(MovePicker& picker, Board& board, bool inCheck, Move& move,
-                           UndoRecord& undo);
+    bool makeNextLegalMove(MovePicker& picker, Board& board, Move& move, UndoRecord& undo);
     void storeResult(Key key, int best, int startAlpha, int depth, int ply, const Move& bestMove);
 
     // The last iteration that ran to its end: its line holds the move the search plays.

@@ -134,7 +134,6 @@ inline bool checksAfterMaking(Board& board, const Move& move) {
 inline std::string legalityMismatch(Board& board, const MoveList& list) {
     const KingSafety safety = board.kingSafety();
     const CheckSquares squares = board.checkSquares();
-    const bool inCheck = board.inCheck(board.sideToMove);
     int legal = 0;
     for (std::uint64_t i = 0; i < list.count; ++i) {
         const Move& move = list.moves[i];
@@ -142,8 +141,6 @@ inline std::string legalityMismatch(Board& board, const MoveList& list) {
         if (board.isLegal(move, safety) != safe)
             return "isLegal " + moveToText(move) +
                    (safe ? " refuses a legal move" : " lets through");
-        if (!inCheck && !safe && board.surelyKeepsKingSafe(move))
-            return "surelyKeepsKingSafe lets through " + moveToText(move);
         const bool checks = checksAfterMaking(board, move);
         if (board.givesCheck(move) != checks)
             return "givesCheck " + moveToText(move) + " disagrees with making it";
