@@ -99,7 +99,7 @@ inline MoveId idOf(const Move& m) {
 
 inline std::vector<MoveId> idsOf(const MoveList& list) {
     std::vector<MoveId> ids;
-    for (std::uint64_t i = 0; i < list.count; ++i) ids.push_back(idOf(list.moves[i]));
+    for (std::size_t i = 0; i < list.count; ++i) ids.push_back(idOf(list.moves[i]));
     return ids;
 }
 
@@ -115,7 +115,7 @@ inline bool leavesKingSafe(Board& board, const Move& move) {
 // The legal moves among a generated list, sorted.
 inline std::vector<MoveId> legalIds(Board& board, const MoveList& list) {
     std::vector<MoveId> ids;
-    for (std::uint64_t i = 0; i < list.count; ++i)
+    for (std::size_t i = 0; i < list.count; ++i)
         if (leavesKingSafe(board, list.moves[i])) ids.push_back(idOf(list.moves[i]));
     std::sort(ids.begin(), ids.end());
     return ids;
@@ -135,7 +135,7 @@ inline std::string legalityMismatch(Board& board, const MoveList& list) {
     const KingSafety safety = board.kingSafety();
     const CheckSquares squares = board.checkSquares();
     int legal = 0;
-    for (std::uint64_t i = 0; i < list.count; ++i) {
+    for (std::size_t i = 0; i < list.count; ++i) {
         const Move& move = list.moves[i];
         const bool safe = leavesKingSafe(board, move);
         if (board.isLegal(move, safety) != safe)

@@ -19,7 +19,7 @@ std::string legalityMismatchBelow(Board& board, int depth) {
     std::string problem = legalityMismatch(board, *all.list);
     if (problem.empty() && board.inCheck(board.sideToMove))
         problem = legalityMismatch(board, *evasions.list);
-    for (std::uint64_t i = 0; i < all.list->count && problem.empty() && depth > 1; ++i) {
+    for (std::size_t i = 0; i < all.list->count && problem.empty() && depth > 1; ++i) {
         UndoRecord undo;
         if (!board.makeLegalMove(all.list->moves[i], undo)) continue;
         problem = legalityMismatchBelow(board, depth - 1);

@@ -155,7 +155,7 @@ TEST(MakeMoveTest, KeyGuessedBeforeAQuietMoveOrPlainCaptureIsTheKeyAfterIt) {
         MoveIterator iterator;
         board.generateAllMoves(iterator, board.sideToMove);
         int covered = 0;
-        for (std::uint64_t i = 0; i < iterator.list->count; ++i) {
+        for (std::size_t i = 0; i < iterator.list->count; ++i) {
             const Move& move = iterator.list->moves[i];
             const int kind = pieceKind[board.squares[move.from]];
             const bool rightsAtStake = board.castlingRights[WHITE] | board.castlingRights[BLACK];

@@ -85,7 +85,7 @@ TEST(MoveGenerationTest, MoveTypesFromTheGenerators) {
     MoveIterator iterator;
     board.generateAllMoves(iterator, WHITE);
     const MoveList& list = *iterator.list;
-    for (std::uint64_t i = 0; i < list.count; ++i) {
+    for (std::size_t i = 0; i < list.count; ++i) {
         const Move& m = list.moves[i];
         const std::string text = moveToText(m);
         int expected = MOVE_NORMAL;
@@ -127,7 +127,7 @@ TEST(StagedGenerationTest, PushPromotionsBelongToTheQuietStage) {
     EXPECT_EQ(quietStageText(board), "e7e8q e7e8r e7e8b e7e8n a1b1 a1a2 a1b2");
     MoveIterator iterator;
     board.generatePawnPushes(iterator, WHITE, ~Bitboard{0});
-    for (std::uint64_t i = 0; i < iterator.list->count; ++i)
+    for (std::size_t i = 0; i < iterator.list->count; ++i)
         EXPECT_EQ(iterator.list->moves[i].type, MOVE_PROMOTION);
 }
 

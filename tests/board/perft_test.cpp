@@ -21,7 +21,7 @@ std::uint64_t perft(Board& board, int depth) {
     const MoveList& list = *iterator.list;
     const int mover = board.sideToMove;
     std::uint64_t nodes = 0;
-    for (std::uint64_t i = 0; i < list.count; ++i) {
+    for (std::size_t i = 0; i < list.count; ++i) {
         UndoRecord undo;
         board.makeMove(list.moves[i], undo);
         if (!board.isAttacked(mover, board.kingSquare[mover])) nodes += perft(board, depth - 1);
@@ -101,7 +101,7 @@ public:
         const Board before = board;
         const int mover = board.sideToMove;
         std::uint64_t nodes = 0;
-        for (std::uint64_t i = 0; i < list.count && failure.empty(); ++i) {
+        for (std::size_t i = 0; i < list.count && failure.empty(); ++i) {
             UndoRecord undo;
             board.makeMove(list.moves[i], undo);
             note(invariantViolation(board), "after", list.moves[i], before);

@@ -22,7 +22,7 @@ TEST(MoveFacts, PromotionThreatAfterAMoveIsTheThreatOnceItIsMade) {
         Board board = boardFromFen(fen);
         MoveIterator moves;
         board.generateAllMoves(moves, board.sideToMove);
-        for (std::uint64_t i = 0; i < moves.list->count; ++i) {
+        for (std::size_t i = 0; i < moves.list->count; ++i) {
             const Move& move = moves.list->moves[i];
             const bool told = promotionThreatAfter(board, move);
             UndoRecord undo;

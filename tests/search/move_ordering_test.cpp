@@ -69,7 +69,7 @@ protected:
         MoveIterator iterator;
         board.generateAllMoves(iterator, board.sideToMove);
         std::set<std::pair<int, int>> moves;
-        for (std::uint64_t i = 0; i < iterator.list->count; ++i) {
+        for (std::size_t i = 0; i < iterator.list->count; ++i) {
             const Move& m = iterator.list->moves[i];
             moves.insert({m.from, m.to});
         }
@@ -203,7 +203,7 @@ TEST(PickerPromotions, HandsOutEveryGeneratedMoveOnceWhateverTheSlotsHold) {
             board.generateAllMoves(generated, board.sideToMove);
         }
         std::multiset<std::tuple<int, int, int>> expected;
-        for (std::uint64_t i = 0; i < generated.list->count; ++i) {
+        for (std::size_t i = 0; i < generated.list->count; ++i) {
             const Move& m = generated.list->moves[i];
             expected.insert({m.from, m.to, m.promotion});
         }

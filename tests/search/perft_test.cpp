@@ -54,7 +54,7 @@ TEST(PerftThroughPicker, CountsOnlyLegalEvasionsInCheck) {
     MoveIterator iterator;
     board.generateAllMoves(iterator, WHITE);
     std::int64_t legal = 0;
-    for (std::uint64_t i = 0; i < iterator.list->count; ++i) {
+    for (std::size_t i = 0; i < iterator.list->count; ++i) {
         UndoRecord undo;
         board.makeMove(iterator.list->moves[i], undo);
         if (!board.isAttacked(WHITE, board.kingSquare[WHITE])) ++legal;
@@ -109,7 +109,7 @@ private:
         MoveIterator iterator;
         board.generateAllMoves(iterator, board.sideToMove);
         std::vector<Move> legal;
-        for (std::uint64_t i = 0; i < iterator.list->count; ++i) {
+        for (std::size_t i = 0; i < iterator.list->count; ++i) {
             UndoRecord undo;
             if (!board.makeLegalMove(iterator.list->moves[i], undo)) continue;
             board.unmakeMove(undo);

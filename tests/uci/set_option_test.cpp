@@ -97,7 +97,7 @@ int storedChildrenOfStart(const TranspositionTable& table) {
     MoveIterator moves;
     board.generateAllMoves(moves, board.sideToMove);
     int stored = 0;
-    for (std::uint64_t i = 0; i < moves.list->count; ++i) {
+    for (std::size_t i = 0; i < moves.list->count; ++i) {
         UndoRecord undo;
         board.makeMove(moves.list->moves[i], undo);
         HashEntry entry{};
