@@ -30,9 +30,8 @@
 #include "core/startup.h"
 #include "search/simple_pv_search.h"
 #include "search/thread_pool.h"
+#include "search/time_manager.h"
 #include "search/transposition_table.h"
-#include "uci/search_controller.h"
-#include "uci/uci_option.h"
 
 namespace {
 

@@ -18,8 +18,6 @@ using namespace search_facts;
 namespace {
 
 constexpr int MAX_ITERATIONS = MAX_PLY;  // deeper iterations could not reach a new ply
-constexpr double DEADLINE_RESERVE_MS = 10.0;
-constexpr double MAX_DEADLINE_MICROS = 1e17;  // far beyond any game, well inside 64 bits
 constexpr long PROGRESS_OUTPUT_MS = 1500;
 constexpr long CURRENT_MOVE_OUTPUT_MS = 1000;  // a search this long names the root move it is on
 constexpr int EASY_MOVE_MARGIN = 500;
@@ -29,9 +27,6 @@ constexpr int ASPIRATION_SCORE_LIMIT = 1999;
 constexpr int ASPIRATION_MIN_DELTA = 16;
 constexpr int ASPIRATION_EXTRA = 7;
 constexpr int MAX_WIDENING_SHIFT = 20;  // one widening of this size spans every score
-constexpr int SAME_SCORE_ITERATIONS = 7;
-constexpr int TIMED_FREE_DEPTH = 5;  // iterations this shallow always continue
-constexpr int EASY_MOVE_DEPTH = 8;
 
 // The window bound moved outward by delta doubled `widenings` times, within the score range.
 int widened(int bound, int delta, int widenings, int direction) {
@@ -39,17 +34,6 @@ int widened(int bound, int delta, int widenings, int direction) {
                               << std::min(widenings, MAX_WIDENING_SHIFT);
     const std::int64_t moved = bound + direction * step;
     return static_cast<int>(std::clamp<std::int64_t>(moved, -MATE_VALUE, MATE_VALUE));
-}
-
-// Whether the next iteration is expected to end within the budget, from the growth of the
-// cumulative iteration times t0 (this one), t1 and t2 (the two before).
-bool nextIterationFits(long t0, long t1, long t2, long budget) {
-    if (t0 == 0 || t1 == 0) return true;  // too fast to measure: go on
-    if (budget <= 0) return false;
-    const long double now = t0;
-    const long double growth = 0.3L * t2 / t1 + 0.7L * t1 / now;
-    const long double predicted = now * std::exp((now / budget) * std::exp(growth));
-    return std::trunc(predicted) <= static_cast<long double>(budget);
 }
 
 bool isMateScore(int score) {
@@ -74,15 +58,6 @@ std::string scoreText(int score, int lower, int upper) {
         text += " upperbound";
     }
     return text;
-}
-
-// The clock reading at which a budget of budgetMs, counted from start, is spent but for the
-// reserve that lets the answer still arrive in time.
-std::int64_t deadlineAfter(std::int64_t startMicros, long budgetMs) {
-    const double reserveMicros =
-        std::clamp((static_cast<double>(budgetMs) - DEADLINE_RESERVE_MS) * 1000.0,
-                   -MAX_DEADLINE_MICROS, MAX_DEADLINE_MICROS);
-    return startMicros + static_cast<std::int64_t>(std::trunc(reserveMicros));
 }
 
 std::string pvText(const PvLine& line) {
@@ -119,17 +94,13 @@ void SimplePVSearch::search(const Board& board) {
     // 2. Nothing learnt in an earlier search carries over except the table.
     resetPerSearchState();
 
-    // 3. Stop a little before the budget ends, so the answer still arrives in time: the
-    //    processor-time budget from now, the wall-time limit from the arrival of the go.
-    startTimeMs = cpuTimeMs();
-    deadline = deadlineAfter(cpuTimeMicros(), limits.timeBudgetMs);
-    wallDeadline = limits.wallBudgetMs > 0
-                       ? deadlineAfter(limits.arrivalWallMicros, limits.wallBudgetMs)
-                       : NO_DEADLINE;
+    // 3. The clocks start: a timed search stops a little before its budget ends, so that the
+    //    answer still arrives in time.
+    timeManager.start(limits);
 
     // 4. The search itself; its time and node count stay for the caller and the other threads.
     lastScore = iterativeDeepening(position);
-    searchTimeMs = cpuTimeMs() - startTimeMs;
+    searchTimeMs = timeManager.elapsedMs();
     publishNodeCount();
 }
 
@@ -270,7 +241,7 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
         //    which is all there is: when not even its first root move could be searched to the
         //    end, the move the root ordering put first stands for it.
         const int score = searchLines(board, alpha, beta, depth);
-        times[depth] = cpuTimeMs() - startTimeMs;
+        times[depth] = timeManager.elapsedMs();
         if (stopped && depth > 1) break;
         if (stopped && rootLine.length == 0 && list.count > 0) {
             rootLine.moves[0] = list.moves[0];
@@ -287,7 +258,7 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
             completedLineCount = linesChosen;
             std::copy(lines, lines + linesChosen, completedLines);
             if (!stopped) {
-                printLines(completedLines, completedLineCount, cpuTimeMs() - startTimeMs,
+                printLines(completedLines, completedLineCount, timeManager.elapsedMs(),
                            table->hashFullPermille(), depth, selDepth);
             }
         }
@@ -304,7 +275,9 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
         //     starting.
         if (!onTheClock()) continue;
         if (depth > 1 && hasMove(easyMove) && !sameMove(easyMove, bestMove)) easyMove = NO_MOVE;
-        if (timedSearchEnds(depth, easyMove, bestMove, scores, times)) break;
+        const TimeManager::Iteration iteration{depth, scores, times, rootMoves.list->count,
+                                               easyMoveHeld(easyMove, bestMove)};
+        if (timeManager.clockSearchEnds(iteration)) break;
     }
 
     // 12. Report the iteration whose move is played; under "go infinite", and while pondering,
@@ -314,10 +287,10 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     waitUntilAnswerWanted();
     if (helpers != nullptr) helpers->stopHelpers();
     if (completedLineCount > 0) {
-        printLines(completedLines, completedLineCount, cpuTimeMs() - startTimeMs,
+        printLines(completedLines, completedLineCount, timeManager.elapsedMs(),
                    table->hashFullPermille(), completed.depth, completed.selDepth);
     } else {
-        printSearchInfo(completed.line, bestMove.score, cpuTimeMs() - startTimeMs,
+        printSearchInfo(completed.line, bestMove.score, timeManager.elapsedMs(),
                         table->hashFullPermille(), completed.depth, completed.selDepth,
                         completed.alpha, completed.beta);
     }
@@ -339,23 +312,10 @@ void SimplePVSearch::aspirationWindow(const int* scores, int depth, int& alpha, 
     beta = std::min(scores[depth - 1] + delta, MATE_VALUE);
 }
 
-// On the clock, whether the search ends after the iteration at depth: the score has stayed the
-// same for many iterations, there is only one move, the easy move is confirmed and has had a tenth
-// of the budget, or the next iteration is not expected to end within the budget. The shallow
-// iterations always go on.
-bool SimplePVSearch::timedSearchEnds(int depth, const Move& easyMove, const Move& bestMove,
-                                     const int* scores, const long* times) const {
-    int same = 0;
-    for (int i = depth - 1; i >= 1 && scores[i] == scores[depth]; --i) ++same;
-    if (same > SAME_SCORE_ITERATIONS) return true;
-    if (depth > TIMED_FREE_DEPTH && rootMoves.list->count == 1) return true;
-    if (depth <= TIMED_FREE_DEPTH) return false;
-    const bool easyConfirmed = depth >= EASY_MOVE_DEPTH && hasMove(easyMove) &&
-                               sameMove(easyMove, bestMove) &&
-                               rootNodeCounts[0] >= nodes * EASY_MOVE_NODE_PERCENT / 100;
-    if (easyConfirmed && times[depth] > limits.timeBudgetMs / 10) return true;
-    return !nextIterationFits(times[depth], times[depth - 1], times[depth - 2],
-                              limits.timeBudgetMs);
+// The easy move still leads once the deeper iterations are done, and it has had most of the nodes.
+bool SimplePVSearch::easyMoveHeld(const Move& easyMove, const Move& bestMove) const {
+    return hasMove(easyMove) && sameMove(easyMove, bestMove) &&
+           rootNodeCounts[0] >= nodes * EASY_MOVE_NODE_PERCENT / 100;
 }
 
 void SimplePVSearch::waitUntilAnswerWanted() const {
@@ -422,8 +382,8 @@ void SimplePVSearch::adoptRootLine(Move& move, int score, const PvLine& line, in
     move.score = score;
     updatePv(rootLine, move, line);
     if (lineCount == 1) {
-        printSearchInfo(rootLine, score, cpuTimeMs() - startTimeMs, table->hashFullPermille(),
-                        depth, selDepth, lower, upper);
+        printSearchInfo(rootLine, score, timeManager.elapsedMs(), table->hashFullPermille(), depth,
+                        selDepth, lower, upper);
     }
 }
 
@@ -451,7 +411,7 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
             if (chosenAlready(move)) continue;  // the first move of an earlier line
             ++moveNumber;
             if (move.type == MOVE_QUIET) ++quiets;
-            if (outputEnabled && cpuTimeMs() > startTimeMs + CURRENT_MOVE_OUTPUT_MS) {
+            if (outputEnabled && timeManager.elapsedMs() > CURRENT_MOVE_OUTPUT_MS) {
                 writeLine("info currmove " + moveToText(move) + " currmovenumber " +
                           std::to_string(moveNumber));
             }
@@ -489,7 +449,7 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
 
         // 6. Progress: once the search has run longer than PROGRESS_OUTPUT_MS, the depth, the
         //    deepest ply and the nodes of the finished pass.
-        if (outputEnabled && cpuTimeMs() > startTimeMs + PROGRESS_OUTPUT_MS) {
+        if (outputEnabled && timeManager.elapsedMs() > PROGRESS_OUTPUT_MS) {
             writeLine("info depth " + std::to_string(depth) + " seldepth " +
                       std::to_string(selDepth) + " nodes " + std::to_string(reportedNodes()));
         }

@@ -4,16 +4,17 @@
 #include <string>
 
 #include "core/output.h"
+#include "core/processor_clock.h"
 #include "search/move_picker.h"
 #include "search/simple_pv_search.h"
 
 std::int64_t SimplePVSearch::perft(Board& board, int depth, int ply) {
     if (depth <= 0) return 1;  // negative depths count like 0
-    const long startMs = ply == 1 ? cpuTimeMs() : 0;
+    const long startMs = ply == 1 ? threadProcessorTimeMs() : 0;
     const std::int64_t total = perftLeaves(board, depth, ply);
     if (ply == 1 && outputEnabled) {
         writeLine("Node count: " + std::to_string(total));
-        writeLine("Time: " + std::to_string(cpuTimeMs() - startMs));
+        writeLine("Time: " + std::to_string(threadProcessorTimeMs() - startMs));
     }
     return total;
 }

@@ -2,7 +2,6 @@
 
 #include <cassert>
 
-#include "core/processor_clock.h"
 #include "search/move_facts.h"
 #include "search/move_picker.h"
 
@@ -21,20 +20,12 @@ void SimplePVSearch::attach(TranspositionTable* hashTable, const std::atomic<boo
     ponderHit = ponderHitFlag;
 }
 
-std::int64_t SimplePVSearch::cpuTimeMicros() {
-    return threadProcessorTimeMicros();
-}
-
-long SimplePVSearch::cpuTimeMs() {
-    return threadProcessorTimeMs();
-}
-
 // The clocks of a timed search, or the node count of "go nodes" over all threads; nothing while
 // the search ponders.
 bool SimplePVSearch::limitReached() const {
     if (pondering()) return false;
     if (limits.mode == NODES) return reportedNodes() >= limits.nodes;
-    return limits.timed() && (cpuTimeMicros() >= deadline || wallTimeMicros() >= wallDeadline);
+    return limits.timed() && timeManager.outOfTime();
 }
 
 // Every CLOCK_POLL_MASK + 1 nodes: the node count is published and the clocks are read.

@@ -19,11 +19,11 @@
 #include "core/types.h"
 #include "eval/evaluator.h"
 #include "search/search_limits.h"
+#include "search/time_manager.h"
 #include "search/transposition_table.h"
 
 constexpr int PLY_SLOTS = MAX_PLY + 1;
 constexpr int MAX_SEARCH_PLY = 98;  // a node beyond this ply returns its static evaluation
-constexpr std::int64_t NO_DEADLINE = INT64_MAX;
 
 class MovePicker;
 class SearchThreads;
@@ -75,9 +75,6 @@ public:
     }
     void publishNodeCount() const { publishedNodes.store(nodes, std::memory_order_relaxed); }
 
-    // Processor time of the calling thread, in milliseconds and in microseconds.
-    static long cpuTimeMs();
-    static std::int64_t cpuTimeMicros();
     // Whether the search must end now. Once a stop request or the deadline has been seen the
     // answer stays yes for the rest of the search, so every level unwinds at once, however the
     // node count moves on afterwards; each search starts without it. Asked several times at every
@@ -127,11 +124,9 @@ public:
     int helperNumber = 0;
 
     int lastScore = 0;
-    long startTimeMs = 0;
     long searchTimeMs = 0;
     std::uint64_t nodes = 0;
-    std::int64_t deadline = 0;  // processor-clock microseconds at which a timed search stops
-    std::int64_t wallDeadline = NO_DEADLINE;  // wall-clock microseconds at which it stops
+    TimeManager timeManager;
     MoveIterator rootMoves;
     Move killerMoves[PLY_SLOTS][2];
     std::uint64_t rootNodeCounts[MAX_MOVES];
@@ -164,8 +159,7 @@ private:
     void resetPerSearchState();
     void generateRootMoves(Board& board);
     void aspirationWindow(const int* scores, int depth, int& alpha, int& beta);
-    bool timedSearchEnds(int depth, const Move& easyMove, const Move& bestMove, const int* scores,
-                         const long* times) const;
+    bool easyMoveHeld(const Move& easyMove, const Move& bestMove) const;
     void orderRootMoves(Board& board);
     // What a move just made on the board means for searching it: the child node, the depth the
     // child is searched to, and whether the move may be tried a ply shallower first.

@@ -62,6 +62,11 @@ struct alignas(64) HashBucket {
 static_assert(sizeof(HashBucket) == 64, "a bucket is one 64-byte cache line");
 static_assert(alignof(HashBucket) == 64, "a bucket never straddles two cache lines");
 
+// The sizes the Hash option offers, in megabytes.
+constexpr int DEFAULT_HASH_MB = 128;
+constexpr int MIN_HASH_MB = 1;
+constexpr int MAX_HASH_MB = 4096;
+
 class TranspositionTable {
 public:
     // Sizes up to 1 MB give 16384 buckets; larger ones the largest power of two not above the

@@ -7,6 +7,7 @@
 
 #include "core/output.h"
 #include "core/processor_clock.h"
+#include "search/time_manager.h"
 
 namespace {
 
@@ -15,53 +16,12 @@ static_assert(MAX_THREADS <= MAX_SEARCH_THREADS, "every thread the option allows
 // The answer to a search of a refused position.
 constexpr const char* REFUSED_ANSWER = "bestmove (none)";
 
-// Share of the remaining time by its band; a band holds lower <= remaining < upper.
-struct TimeBand {
-    long lower;
-    long upper;
-    long divisor;
-};
-constexpr TimeBand TIME_BANDS[] = {
-    {180000, 900000, 27}, {60000, 180000, 25}, {10000, 30000, 23},
-    {5000, 10000, 21},    {1000, 5000, 19},    {0, 1000, 17},
-};
-// Remaining times that no band covers (30 s up to 60 s, 900 s and more).
-constexpr long UNCOVERED_DIVISOR = 30;
-
-// The GUI needs time of its own to pass the move on; a budget always leaves the larger of these
-// two unspent.
-constexpr long MIN_SAFETY_MARGIN_MS = 50;
-constexpr long SAFETY_MARGIN_FRACTION = 20;
-constexpr long MIN_BUDGET_MS = 1;
-
-long bandDivisor(long remaining) {
-    for (const TimeBand& band : TIME_BANDS) {
-        if (band.lower <= remaining && remaining < band.upper) return band.divisor;
-    }
-    return UNCOVERED_DIVISOR;
-}
-
 [[noreturn]] void exitOnAllocationFailure(const std::string& failure) {
     std::fprintf(stderr, "%s\n", failure.c_str());
     std::exit(1);
 }
 
 }  // namespace
-
-long clockCapMs(long remaining) {
-    const long margin = std::max(MIN_SAFETY_MARGIN_MS, remaining / SAFETY_MARGIN_FRACTION);
-    return remaining <= margin ? MIN_BUDGET_MS : remaining - margin;
-}
-
-long clockBudgetMs(long remaining, long increment, int movesToGo) {
-    const long cap = clockCapMs(remaining);
-    if (cap == MIN_BUDGET_MS) return MIN_BUDGET_MS;
-    const long share = movesToGo > 0 ? remaining / movesToGo : remaining / bandDivisor(remaining);
-    // Compared before adding, so that no increment, however large, can overflow the sum.
-    const long bonus = std::max(increment, 0L);
-    const long budget = bonus >= cap - share ? cap : share + bonus;
-    return std::max(budget, MIN_BUDGET_MS);
-}
 
 SearchController& SearchController::instance() {
     static SearchController* const controller = new SearchController();
@@ -77,19 +37,6 @@ SearchController::SearchController() {
 
 // ---- Requests and the worker ----
 
-long SearchController::allocateTime(const SearchLimits& limits) const {
-    if (limits.mode == MOVE_TIME) return std::max(limits.moveTime, MIN_BUDGET_MS);
-    const bool whiteToMove = board.sideToMove == WHITE;
-    return clockBudgetMs(whiteToMove ? limits.whiteTime : limits.blackTime,
-                         whiteToMove ? limits.whiteIncrement : limits.blackIncrement,
-                         limits.movesToGo);
-}
-
-long SearchController::allocateWallTime(const SearchLimits& limits) const {
-    if (limits.mode == MOVE_TIME) return std::max(limits.moveTime, MIN_BUDGET_MS);
-    return clockCapMs(board.sideToMove == WHITE ? limits.whiteTime : limits.blackTime);
-}
-
 SearchController::SearchRequest SearchController::makeRequest() {
     if (!boardShared) boardShared = std::make_shared<const Board>(board);
     SearchRequest request;
@@ -102,8 +49,8 @@ SearchController::SearchRequest SearchController::makeRequest() {
         request.limits.depth = std::clamp(goLimits.depth, 1, MAX_SEARCH_DEPTH);
     }
     if (goLimits.timed()) {
-        request.limits.timeBudgetMs = allocateTime(goLimits);
-        request.limits.wallBudgetMs = allocateWallTime(goLimits);
+        request.limits.timeBudgetMs = moveBudgetMs(goLimits, board.sideToMove);
+        request.limits.wallBudgetMs = moveWallTimeMs(goLimits, board.sideToMove);
     }
     return request;
 }

@@ -36,16 +36,6 @@
 #include "search/transposition_table.h"
 #include "uci/uci_option.h"
 
-// Time budget of a search on the clock, in milliseconds: the remaining time split by the moves to
-// go (or by the divisor of the remaining time's band) plus the increment. It is capped below the
-// remaining time by a margin for the GUI's latency, so that no budget spends the whole clock, and
-// it is never below 1 ms.
-long clockBudgetMs(long remaining, long increment, int movesToGo);
-// The most of the remaining time any search on the clock may take: all but the margin for the
-// GUI's latency, and never below 1 ms. A clock search ends when this much wall time has passed
-// since its go, however little processor time a loaded host has given it.
-long clockCapMs(long remaining);
-
 class SearchController {
 public:
     static SearchController& instance();
@@ -96,12 +86,6 @@ public:
     void clearTable();
     // Called once at shutdown, after shutdown().
     void releaseTable();
-
-    // The budget of a CLOCK or MOVE_TIME search of the current position, from the side to move's
-    // clock.
-    long allocateTime(const SearchLimits& limits) const;
-    // The wall time from the go that the same search may take: the clock's cap, or the move time.
-    long allocateWallTime(const SearchLimits& limits) const;
 
     const TranspositionTable* currentTable() const { return table.get(); }
 

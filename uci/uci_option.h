@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "search/transposition_table.h"
+
 enum UciOptionType : std::int32_t { STRING = 0, SPIN = 1, COMBO = 2, CHECK = 3, BUTTON = 4 };
 
 class UciOption {
@@ -46,9 +48,6 @@ inline constexpr const char* OPTION_PONDER = "Ponder";
 inline constexpr const char* OPTION_CLEAR_HASH = "Clear Hash";
 inline constexpr const char* OPTION_MULTI_PV = "MultiPV";
 
-constexpr int DEFAULT_HASH_MB = 128;
-constexpr int MIN_HASH_MB = 1;
-constexpr int MAX_HASH_MB = 4096;
 constexpr int MAX_THREADS = 8;
 
 // The five options in the order of the "uci" reply, created with new; the caller hands them to

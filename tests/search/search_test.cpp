@@ -443,8 +443,10 @@ TEST(StopPoll, ClockCountsOnlyForTimedSearches) {
         std::atomic<bool> stop{c.stopFlag};
         search->attach(nullptr, &stop);
         search->limits.mode = c.mode;
-        search->deadline = 0;  // long past
-        search->nodes = 4096;  // a node count at which the clock is read
+        SearchLimits spent;
+        spent.mode = c.mode;
+        search->timeManager.start(spent);  // a budget of nothing: its deadline is past
+        search->nodes = 4096;              // a node count at which the clock is read
         EXPECT_EQ(search->mustStop(), c.expected) << c.mode << c.stopFlag;
     }
 }

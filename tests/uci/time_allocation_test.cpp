@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "uci/search_controller.h"
+#include "search/time_manager.h"
 
 namespace {
 
@@ -87,43 +87,39 @@ TEST(ClockBudget, StaysBelowTheClockThroughoutLongGames) {
     }
 }
 
-class AllocateTime : public ::testing::Test {
+class MoveBudget : public ::testing::Test {
 protected:
     void SetUp() override {
-        controller.setStartPosition();
         limits.whiteTime = 60000;
         limits.blackTime = 999;
         limits.whiteIncrement = 0;
         limits.blackIncrement = 100;
         limits.movesToGo = 0;
     }
-    SearchController& controller = SearchController::instance();
     SearchLimits limits;
 };
 
-TEST_F(AllocateTime, ReadsTheClockOfTheSideToMove) {
+TEST_F(MoveBudget, ReadsTheClockOfTheSideToMove) {
     limits.mode = CLOCK;
-    EXPECT_EQ(controller.allocateTime(limits), 2400);
-    controller.setFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "");
-    EXPECT_EQ(controller.allocateTime(limits), 158);
+    EXPECT_EQ(moveBudgetMs(limits, WHITE), 2400);
+    EXPECT_EQ(moveBudgetMs(limits, BLACK), 158);
 }
 
-TEST_F(AllocateTime, CapsTheWallTimeByTheClockOfTheSideToMove) {
+TEST_F(MoveBudget, CapsTheWallTimeByTheClockOfTheSideToMove) {
     limits.mode = CLOCK;
-    EXPECT_EQ(controller.allocateWallTime(limits), 57000);
-    controller.setFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "");
-    EXPECT_EQ(controller.allocateWallTime(limits), 949);
+    EXPECT_EQ(moveWallTimeMs(limits, WHITE), 57000);
+    EXPECT_EQ(moveWallTimeMs(limits, BLACK), 949);
     limits.mode = MOVE_TIME;
     limits.moveTime = 700;
-    EXPECT_EQ(controller.allocateWallTime(limits), 700);
+    EXPECT_EQ(moveWallTimeMs(limits, BLACK), 700);
 }
 
-TEST_F(AllocateTime, GivesAMoveTimeSearchExactlyItsTime) {
+TEST_F(MoveBudget, GivesAMoveTimeSearchExactlyItsTime) {
     limits.mode = MOVE_TIME;
     limits.moveTime = 1000;
-    EXPECT_EQ(controller.allocateTime(limits), 1000);
+    EXPECT_EQ(moveBudgetMs(limits, WHITE), 1000);
     limits.moveTime = -5;
-    EXPECT_EQ(controller.allocateTime(limits), 1);
+    EXPECT_EQ(moveBudgetMs(limits, WHITE), 1);
 }
 
 }  // namespace
