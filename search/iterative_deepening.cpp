@@ -100,7 +100,7 @@ void SimplePVSearch::search(const Board& board) {
 
     // 4. The search itself; its time and node count stay for the caller and the other threads.
     lastScore = iterativeDeepening(position);
-    searchTimeMs = timeManager.elapsedMs();
+    searchTimeMs = timeManager.processorMs();
     publishNodeCount();
 }
 
@@ -241,7 +241,7 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
         //    which is all there is: when not even its first root move could be searched to the
         //    end, the move the root ordering put first stands for it.
         const int score = searchLines(board, alpha, beta, depth);
-        times[depth] = timeManager.elapsedMs();
+        times[depth] = timeManager.spentMs();
         if (stopped && depth > 1) break;
         if (stopped && rootLine.length == 0 && list.count > 0) {
             rootLine.moves[0] = list.moves[0];
@@ -281,11 +281,11 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     }
 
     // 12. Report the iteration whose move is played; under "go infinite", and while pondering,
-    //     only once the front end asks for the answer. The helpers are stopped and parked
-    //     before, so that the report counts all their nodes and nothing searches on after the
-    //     bestmove.
+    //     only once the front end asks for the answer. The helpers are asked to stop first, but
+    //     not waited for: the answer is due now, and the report counts their nodes as they last
+    //     published them.
     waitUntilAnswerWanted();
-    if (helpers != nullptr) helpers->stopHelpers();
+    if (helpers != nullptr) helpers->askHelpersToStop();
     if (completedLineCount > 0) {
         printLines(completedLines, completedLineCount, timeManager.elapsedMs(),
                    table->hashFullPermille(), completed.depth, completed.selDepth);

@@ -32,6 +32,9 @@ void SearchThreads::resize(int threadCount) {
 }
 
 void SearchThreads::endHelpers() {
+    // A helper that has not yet woken for the last search still owes it its park.
+    askHelpersToStop();
+    waitForHelpers();
     {
         std::lock_guard<std::mutex> lock(mutex);
         ending = true;
@@ -47,16 +50,21 @@ void SearchThreads::search(const Board& board, TranspositionTable* table,
                            const std::atomic<bool>* stopRequested,
                            const std::atomic<bool>* ponderHit) {
     main->attach(table, stopRequested, ponderHit);
-    main->helpers = helperSearches.empty() ? nullptr : this;
-    if (!helperSearches.empty()) startHelpers(board, table);
+    // Waking helpers for a search that is over before it starts (a host that floods the engine
+    // with go lines and stops them) would cost two thread wake-ups per answer for nothing.
+    const bool stoppedAlready = stopRequested != nullptr && stopRequested->load();
+    const bool withHelpers = !helperSearches.empty() && !stoppedAlready;
+    main->helpers = withHelpers ? this : nullptr;
+    if (withHelpers) startHelpers(board, table);
     main->search(board);
-    // The main search has stopped them already, unless it found nothing to search.
-    stopHelpers();
+    // The main search has asked them already, unless it found nothing to search.
+    askHelpersToStop();
 }
 
 void SearchThreads::startHelpers(const Board& board, TranspositionTable* table) {
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(mutex);
+        helperParked.wait(lock, [this]() { return helpersSearching == 0; });
         position = board;
         helperStop.store(false, std::memory_order_relaxed);
         // Helpers never read the clock or count nodes for a limit: they search until the main
@@ -67,6 +75,10 @@ void SearchThreads::startHelpers(const Board& board, TranspositionTable* table) 
         for (const std::unique_ptr<SimplePVSearch>& helper : helperSearches) {
             helper->attach(table, &helperStop);
             helper->limits = helperLimits;
+            // The main search counts the helpers' published nodes from its first node on, before
+            // a woken helper has started counting anew: the last search's count must not be there.
+            helper->nodes = 0;
+            helper->publishNodeCount();
         }
         helpersSearching = static_cast<int>(helperSearches.size());
         ++searchNumber;
@@ -74,10 +86,18 @@ void SearchThreads::startHelpers(const Board& board, TranspositionTable* table) 
     searchStarted.notify_all();
 }
 
-void SearchThreads::stopHelpers() {
+void SearchThreads::askHelpersToStop() {
     helperStop.store(true, std::memory_order_relaxed);
+}
+
+void SearchThreads::waitForHelpers() {
     std::unique_lock<std::mutex> lock(mutex);
     helperParked.wait(lock, [this]() { return helpersSearching == 0; });
+}
+
+std::uint64_t SearchThreads::totalNodes() {
+    waitForHelpers();
+    return main->nodes + helperNodes();
 }
 
 std::uint64_t SearchThreads::helperNodes() const {

@@ -5,8 +5,11 @@
 //
 // The helpers and their search objects are made when the thread count changes, never per
 // search; between searches they are parked on a condition variable. Every helper searches until
-// the main search stops it just before its final report, and the main search answers only after
-// every helper is parked again.
+// the main search asks it to stop just before its final report. The main search answers at once,
+// without waiting for them: a helper that waits for a core on a busy host may take a time slice or
+// two to see the request, and that time belongs to the GUI's clock. Whatever comes next (the next
+// search, a change of threads, anything that touches the table) first waits until every helper is
+// parked, so no helper of one search ever sees the next one's position or counts.
 #pragma once
 
 #include <atomic>
@@ -41,19 +44,22 @@ public:
     SimplePVSearch& mainSearch() { return *main; }
 
     // One search of board in the calling thread, with the helpers searching beside it. The main
-    // search stops when its limits or stopRequested say so and stops the helpers itself; ponderHit
-    // ends its pondering.
+    // search stops when its limits or stopRequested say so and asks the helpers to stop itself;
+    // ponderHit ends its pondering. A search asked to stop before it starts wakes no helper.
+    // Returns once the main search has answered; the helpers may still be on their way to park.
     void search(const Board& board, TranspositionTable* table,
                 const std::atomic<bool>* stopRequested,
                 const std::atomic<bool>* ponderHit = nullptr);
 
-    // Asks every helper to stop and waits until all are parked. Called by the main search before
-    // its final report; once they are parked, a second call returns at once.
-    void stopHelpers();
-    // The helpers' published node counts: exact once they are parked.
+    // Asks every helper to stop, without waiting. Called by the main search before its final
+    // report.
+    void askHelpersToStop();
+    // Blocks until every helper is parked; returns at once when they are.
+    void waitForHelpers();
+    // The helpers' published node counts for the running search: exact once they are parked.
     std::uint64_t helperNodes() const;
-    // Nodes of the last search over all threads, once it has ended.
-    std::uint64_t totalNodes() const { return main->nodes + helperNodes(); }
+    // Nodes of the last search over all threads, once every helper has parked.
+    std::uint64_t totalNodes();
 
 private:
     void startHelpers(const Board& board, TranspositionTable* table);

@@ -30,7 +30,6 @@ constexpr long MIN_BUDGET_MS = 1;
 // A search stops this long before its budget ends, so that the answer still arrives in time.
 constexpr double DEADLINE_RESERVE_MS = 10.0;
 constexpr double MAX_DEADLINE_MICROS = 1e17;  // far beyond any game, well inside 64 bits
-constexpr std::int64_t NO_WALL_DEADLINE = INT64_MAX;
 
 constexpr int SAME_SCORE_ITERATIONS = 7;
 constexpr int TIMED_FREE_DEPTH = 5;  // iterations this shallow always continue
@@ -81,25 +80,39 @@ long clockBudgetMs(long remaining, long increment, int movesToGo) {
     return std::max(budget, MIN_BUDGET_MS);
 }
 
-long moveBudgetMs(const SearchLimits& limits, int side) {
-    if (limits.mode == MOVE_TIME) return std::max(limits.moveTime, MIN_BUDGET_MS);
-    const bool white = side == WHITE;
-    return clockBudgetMs(white ? limits.whiteTime : limits.blackTime,
-                         white ? limits.whiteIncrement : limits.blackIncrement, limits.movesToGo);
+namespace {
+
+long withoutOverhead(long budget, long moveOverheadMs) {
+    return budget - MIN_BUDGET_MS <= moveOverheadMs ? MIN_BUDGET_MS : budget - moveOverheadMs;
 }
 
-long moveWallTimeMs(const SearchLimits& limits, int side) {
+}  // namespace
+
+long moveBudgetMs(const SearchLimits& limits, int side, long moveOverheadMs) {
     if (limits.mode == MOVE_TIME) return std::max(limits.moveTime, MIN_BUDGET_MS);
-    return clockCapMs(side == WHITE ? limits.whiteTime : limits.blackTime);
+    const bool white = side == WHITE;
+    const long budget =
+        clockBudgetMs(white ? limits.whiteTime : limits.blackTime,
+                      white ? limits.whiteIncrement : limits.blackIncrement, limits.movesToGo);
+    return withoutOverhead(budget, moveOverheadMs);
+}
+
+long moveWallTimeMs(const SearchLimits& limits, int side, long moveOverheadMs) {
+    if (limits.mode == MOVE_TIME) return std::max(limits.moveTime, MIN_BUDGET_MS);
+    return withoutOverhead(clockCapMs(side == WHITE ? limits.whiteTime : limits.blackTime),
+                           moveOverheadMs);
 }
 
 void TimeManager::start(const SearchLimits& limits) {
+    onClock = limits.mode == CLOCK;
     budgetMs = limits.timeBudgetMs;
     startMicros = threadProcessorTimeMicros();
-    deadline = deadlineAfter(startMicros, limits.timeBudgetMs);
-    wallDeadline = limits.wallBudgetMs > 0
-                       ? deadlineAfter(limits.arrivalWallMicros, limits.wallBudgetMs)
-                       : NO_WALL_DEADLINE;
+    wallStartMicros = wallTimeMicros();
+    wallGoMicros = limits.arrivalWallMicros > 0 ? limits.arrivalWallMicros : wallStartMicros;
+    deadline = deadlineAfter(startMicros, budgetMs);
+    const long wallBudget =
+        limits.wallBudgetMs > 0 ? std::min(budgetMs, limits.wallBudgetMs) : budgetMs;
+    wallDeadline = deadlineAfter(wallGoMicros, wallBudget);
 }
 
 bool TimeManager::outOfTime() const {
@@ -107,10 +120,20 @@ bool TimeManager::outOfTime() const {
 }
 
 long TimeManager::elapsedMs() const {
+    return static_cast<long>((wallTimeMicros() - wallStartMicros) / 1000);
+}
+
+long TimeManager::spentMs() const {
+    const long wallSpent = static_cast<long>((wallTimeMicros() - wallGoMicros) / 1000);
+    return std::max(processorMs(), wallSpent);
+}
+
+long TimeManager::processorMs() const {
     return threadProcessorTimeMs() - static_cast<long>(startMicros / 1000);
 }
 
 bool TimeManager::clockSearchEnds(const Iteration& iteration) const {
+    if (!onClock) return false;
     const int depth = iteration.depth;
     const int* scores = iteration.scores;
     const long* times = iteration.times;

@@ -1,5 +1,6 @@
 // The engine program: start-up, the command loop and an orderly shutdown. It reads no arguments,
 // files or environment; everything arrives on standard input.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,10 +17,17 @@
 
 namespace {
 
-// The default of the Threads option: a thread for every processor, up to the option's maximum.
-int onlineProcessorCount() {
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return static_cast<int>(std::clamp<long>(online, 1, MAX_THREADS));
+// The default of the Threads option: a thread for every processor this process may run on, up to
+// the option's maximum. A host that pins the engine to some cores (taskset, a tournament manager's
+// affinity setting, a container's cpuset) gets no more threads than it gave cores; where the
+// affinity cannot be read, the online processors count.
+int usableProcessorCount() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const long usable = sched_getaffinity(0, sizeof(allowed), &allowed) == 0
+                            ? CPU_COUNT(&allowed)
+                            : sysconf(_SC_NPROCESSORS_ONLN);
+    return static_cast<int>(std::clamp<long>(usable, 1, MAX_THREADS));
 }
 
 // A GUI reads the engine through a pipe: no answer may wait in a buffer, so output is unbuffered
@@ -40,10 +48,9 @@ int main() {
     initFoundationTables();
     SearchController& controller = SearchController::instance();
     Uci& uci = Uci::instance();
-    const int defaultThreads = onlineProcessorCount();
-    const std::vector<UciOption*> options = createEngineOptions(defaultThreads);
-    uci.setOptions(options);
-    controller.threads = defaultThreads;
+    const int defaultThreads = usableProcessorCount();
+    uci.setOptions(engineOptions(defaultThreads));
+    controller.setThreads(defaultThreads);
     writeLine(banner);
 
     UciCommand command = NONE;

@@ -8,6 +8,7 @@
 #include "core/output.h"
 #include "core/processor_clock.h"
 #include "search/time_manager.h"
+#include "uci/uci_option.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ SearchController::SearchRequest SearchController::makeRequest() {
         request.limits.depth = std::clamp(goLimits.depth, 1, MAX_SEARCH_DEPTH);
     }
     if (goLimits.timed()) {
-        request.limits.timeBudgetMs = moveBudgetMs(goLimits, board.sideToMove);
-        request.limits.wallBudgetMs = moveWallTimeMs(goLimits, board.sideToMove);
+        request.limits.timeBudgetMs = moveBudgetMs(goLimits, board.sideToMove, moveOverheadMs);
+        request.limits.wallBudgetMs = moveWallTimeMs(goLimits, board.sideToMove, moveOverheadMs);
     }
     return request;
 }
@@ -180,6 +181,8 @@ void SearchController::runSearch(const SearchRequest& request) {
     searchThreads.resize(request.threads);
     searchThreads.mainSearch().limits = request.limits;
     searchThreads.search(*request.board, table.get(), &stopRequested, &ponderHit);
+    // The answer is out; the helpers park before anything else may use the table.
+    searchThreads.waitForHelpers();
 }
 
 void SearchController::finishRun() {

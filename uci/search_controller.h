@@ -21,6 +21,7 @@
 // search that would not end by itself.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -34,7 +35,6 @@
 #include "search/simple_pv_search.h"
 #include "search/thread_pool.h"
 #include "search/transposition_table.h"
-#include "uci/uci_option.h"
 
 class SearchController {
 public:
@@ -89,12 +89,15 @@ public:
 
     const TranspositionTable* currentTable() const { return table.get(); }
 
+    // The options that shape the searches asked for from now on; a search already asked for
+    // keeps what it was asked with. Threads and MultiPV are held to their ranges when a search
+    // is asked for, the move overhead (milliseconds kept back from every clock budget) here.
+    void setThreads(int count) { threads = count; }
+    int threadCount() const { return threads; }
+    void setMultiPv(int lines) { multiPv = lines; }
+    void setMoveOverhead(long ms) { moveOverheadMs = std::max(ms, 0L); }
+
     long hashSizeMb = DEFAULT_HASH_MB;
-    // The threads of the searches asked for from now on ("setoption name Threads"); a search
-    // already asked for keeps the count it was asked with.
-    int threads = 1;
-    // The root lines the searches asked for from now on report ("setoption name MultiPV").
-    int multiPv = 1;
 
     // Different requests that may wait behind the running search.
     static constexpr std::size_t MAX_WAITING_REQUESTS = 64;
@@ -139,6 +142,9 @@ private:
     std::shared_ptr<const Board> boardShared;
     bool positionRefused = false;
     SearchLimits goLimits;
+    int threads = 1;
+    int multiPv = 1;
+    long moveOverheadMs = 0;
     std::atomic<bool> searching{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> ponderHit{false};

@@ -90,3 +90,25 @@ bool contains(const std::string& text, const std::string& token) {
 int charToDigit(char c) {
     return c - '0';
 }
+
+namespace {
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+std::string asciiLowercase(const std::string& text) {
+    return formSafely([&text]() {
+        std::string lower = text;
+        std::transform(lower.begin(), lower.end(), lower.begin(), asciiLower);
+        return lower;
+    });
+}
+
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return asciiLower(x) == asciiLower(y);
+           });
+}

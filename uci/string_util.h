@@ -33,5 +33,10 @@ int toInt(const std::string& text);
 
 bool contains(const std::string& text, const std::string& token);
 
+// The text with every ASCII capital letter made small; other bytes stay as they are.
+std::string asciiLowercase(const std::string& text);
+// Whether the two texts are equal but for the case of ASCII letters.
+bool equalIgnoringCase(const std::string& a, const std::string& b);
+
 // The character's distance from '0'; the caller knows it is a digit.
 int charToDigit(char c);

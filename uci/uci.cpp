@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "board/board.h"
 #include "core/output.h"
@@ -36,12 +37,11 @@ Uci& Uci::instance() {
     return *interpreter;
 }
 
-void Uci::setOptions(const std::vector<UciOption*>& list) {
-    options = list;
+void Uci::setOptions(std::vector<UciOption> table) {
+    options = std::move(table);
 }
 
 void Uci::releaseOptions() {
-    for (UciOption* option : options) delete option;
     options.clear();
 }
 
@@ -110,20 +110,20 @@ int Uci::execute() {
 void Uci::writeIdentification() const {
     writeLine(std::string("id name ") + ENGINE_NAME + " " + ENGINE_VERSION);
     writeLine(std::string("id author ") + ENGINE_AUTHOR);
-    for (const UciOption* option : options) writeLine(option->describe());
+    for (const UciOption& option : options) writeLine(option.describe());
     writeLine("uciok");
 }
 
 int Uci::findOption(const std::string& name) const {
     for (std::size_t i = 0; i < options.size(); ++i) {
-        if (options[i] != nullptr && options[i]->getName() == name) return static_cast<int>(i);
+        if (options[i].isNamed(name)) return static_cast<int>(i);
     }
     return -1;
 }
 
 UciOption Uci::copyOption(const std::string& name) const {
     const int index = findOption(name);
-    return index < 0 ? UciOption() : *options[index];
+    return index < 0 ? UciOption() : options[index];
 }
 
 void Uci::handleStop() {
@@ -233,25 +233,17 @@ void Uci::handlePerft() {
 // ---- setoption ----
 
 // A line without a name is refused; a line without a value changes no option's value, so only a
-// button acts on it.
+// button acts on it. A name that matches no option is ignored.
 void Uci::handleSetOption() {
     static const std::string NAME_MARKER = "setoption name ";
     if (!contains(currentLine, NAME_MARKER)) return;
     const std::string name = substringBetween(currentLine, NAME_MARKER, " value");
     const std::string value = substringAfter(currentLine, "value ");
-    SearchController& controller = SearchController::instance();
-    if (name == OPTION_CLEAR_HASH) controller.clearTable();
-    if (value.empty()) return;
+    const int index = findOption(name);
+    if (index < 0) return;
     try {
-        for (UciOption* option : options) {
-            if (option != nullptr && option->getName() == name) option->setValue(value);
-        }
+        options[index].set(value);
     } catch (const std::exception& e) {
         writeLine(std::string("Exception(Uci): ") + e.what());
     }
-    if (name == OPTION_THREADS) controller.threads = toInt(copyOption(OPTION_THREADS).getValue());
-    if (name == OPTION_MULTI_PV) {
-        controller.multiPv = toInt(copyOption(OPTION_MULTI_PV).getValue());
-    }
-    if (name == OPTION_HASH) controller.resizeTable(toInt(copyOption(OPTION_HASH).getValue()));
 }

@@ -31,8 +31,8 @@ class Uci {
 public:
     static Uci& instance();
 
-    // Takes ownership of the options.
-    void setOptions(const std::vector<UciOption*>& list);
+    // The options the "uci" reply lists and "setoption" sets.
+    void setOptions(std::vector<UciOption> table);
     void releaseOptions();
 
     // Reads one line from standard input; the end of input reads as "quit".
@@ -42,7 +42,7 @@ public:
     // Carries out the command last read or parsed. Always 1.
     int execute();
 
-    // Index of the first option with exactly this name, or -1.
+    // Index of the first option of this name, in any case, or -1.
     int findOption(const std::string& name) const;
     // A copy of the registered option with this name; an empty option when there is none.
     UciOption copyOption(const std::string& name) const;
@@ -64,5 +64,5 @@ private:
 
     UciCommand command = UNKNOWN;
     std::string currentLine;
-    std::vector<UciOption*> options;
+    std::vector<UciOption> options;
 };

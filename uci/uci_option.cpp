@@ -1,22 +1,27 @@
 #include "uci/uci_option.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "search/search_limits.h"
+#include "uci/search_controller.h"
 #include "uci/string_util.h"
 
 UciOption::UciOption(const std::string& optionName, UciOptionType optionType,
-                     const std::string& initialValue, const std::string& defaultText, int lowest,
-                     int highest, const std::string& comboText)
+                     const std::string& defaultText, int lowest, int highest,
+                     const std::string& comboText, Action onChange)
     : name(optionName),
       type(optionType),
-      value(initialValue),
+      value(defaultText),
       defaultValue(defaultText),
       min(lowest),
       max(highest),
-      vars(comboText) {}
+      vars(comboText),
+      action(std::move(onChange)) {}
 
 UciOption::UciOption(const std::string& optionName, UciOptionType optionType,
-                     const std::string& initialValue, const std::string& defaultText)
-    : UciOption(optionName, optionType, initialValue, defaultText, 0, 0, std::string()) {}
+                     const std::string& defaultText, Action onChange)
+    : UciOption(optionName, optionType, defaultText, 0, 0, std::string(), std::move(onChange)) {}
 
 std::string UciOption::describe() const {
     std::string line = "option name " + name + " type ";
@@ -36,14 +41,35 @@ std::string UciOption::describe() const {
     return line;
 }
 
-std::vector<UciOption*> createEngineOptions(int threadsDefault) {
+bool UciOption::isNamed(const std::string& text) const {
+    return equalIgnoringCase(name, text);
+}
+
+void UciOption::set(const std::string& text) {
+    if (type != BUTTON) {
+        if (text.empty()) return;
+        value = type == CHECK ? asciiLowercase(text) : text;
+    }
+    if (action) action(value);
+}
+
+std::vector<UciOption> engineOptions(int threadsDefault) {
+    SearchController& controller = SearchController::instance();
     const std::string hashText = intToString(DEFAULT_HASH_MB);
     const std::string threadsText = intToString(threadsDefault);
     return {
-        new UciOption(OPTION_HASH, SPIN, hashText, hashText, MIN_HASH_MB, MAX_HASH_MB, ""),
-        new UciOption(OPTION_THREADS, SPIN, threadsText, threadsText, 1, MAX_THREADS, ""),
-        new UciOption(OPTION_PONDER, CHECK, "true", "true"),
-        new UciOption(OPTION_CLEAR_HASH, BUTTON, "", ""),
-        new UciOption(OPTION_MULTI_PV, SPIN, "1", "1", 1, MAX_MULTI_PV, ""),
+        {OPTION_HASH, SPIN, hashText, MIN_HASH_MB, MAX_HASH_MB, "",
+         [&controller](const std::string& v) { controller.resizeTable(toInt(v)); }},
+        {OPTION_THREADS, SPIN, threadsText, 1, MAX_THREADS, "",
+         [&controller](const std::string& v) { controller.setThreads(toInt(v)); }},
+        {OPTION_PONDER, CHECK, "true"},
+        {OPTION_CLEAR_HASH, BUTTON, "",
+         [&controller](const std::string&) { controller.clearTable(); }},
+        {OPTION_MULTI_PV, SPIN, "1", 1, MAX_MULTI_PV, "",
+         [&controller](const std::string& v) { controller.setMultiPv(toInt(v)); }},
+        {OPTION_MOVE_OVERHEAD, SPIN, "0", 0, MAX_MOVE_OVERHEAD_MS, "",
+         [&controller](const std::string& v) {
+             controller.setMoveOverhead(std::clamp<long>(toLong(v), 0, MAX_MOVE_OVERHEAD_MS));
+         }},
     };
 }

@@ -1,6 +1,7 @@
 // The command loop as a GUI meets it: banner, identification, readiness, unrecognised lines and
 // the ways the program ends.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,23 +30,49 @@ TEST(Startup, BannerComesBeforeAnyReply) {
     EXPECT_EQ(line, "readyok");
 }
 
-TEST(UciCommand, IdentifiesTheEngineAndListsItsFiveOptions) {
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    const std::string threads = std::to_string(std::clamp<long>(online, 1, 8));
-    Engine engine;
+// The uci reply of a program started on the given processors (all of the test's own when empty).
+std::vector<std::string> uciReply(const std::vector<int>& processors = {}) {
+    EngineProcess::Options options;
+    options.processors = processors;
+    Engine engine(options);
     engine.send("uci   ");
+    const std::vector<std::string> reply =
+        engine.readUntil([](const std::string& l) { return l == "uciok"; });
+    EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{});
+    return reply;
+}
+
+std::string threadsLine(long defaultThreads) {
+    return "option name Threads type spin default " + std::to_string(defaultThreads) +
+           " min 1 max 8";
+}
+
+TEST(UciCommand, IdentifiesTheEngineAndListsItsOptions) {
+    cpu_set_t own;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(own), &own), 0);
     const std::vector<std::string> expected = {
         "id name Galvorin 0.7 ZE",
         "id author Quintaro",
         "option name Hash type spin default 128 min 1 max 4096",
-        "option name Threads type spin default " + threads + " min 1 max 8",
+        threadsLine(std::clamp(CPU_COUNT(&own), 1, 8)),
         "option name Ponder type check default true",
         "option name Clear Hash type button ",
         "option name MultiPV type spin default 1 min 1 max 64",
+        "option name Move Overhead type spin default 0 min 0 max 5000",
         "uciok",
     };
-    EXPECT_EQ(engine.readUntil([](const std::string& l) { return l == "uciok"; }), expected);
-    EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{});
+    EXPECT_EQ(uciReply(), expected);
+}
+
+// A host that pins the engine to some cores gets a thread for each of them by default, not one
+// for every processor of the machine.
+TEST(UciCommand, DefaultThreadsAreTheProcessorsTheEngineMayRunOn) {
+    const std::vector<int> masks[] = {{0}, {0, 1}};
+    for (const std::vector<int>& mask : masks) {
+        const std::vector<std::string> reply = uciReply(mask);
+        ASSERT_GE(reply.size(), 4u);
+        EXPECT_EQ(reply[3], threadsLine(static_cast<long>(mask.size())));
+    }
 }
 
 TEST(UciCommand, StillShowsTheDefaultsAfterOptionsChanged) {
@@ -53,13 +80,15 @@ TEST(UciCommand, StillShowsTheDefaultsAfterOptionsChanged) {
     engine.send("setoption name Hash value 16");
     engine.send("setoption name Ponder value false");
     engine.send("setoption name MultiPV value 5");
+    engine.send("setoption name Move Overhead value 300");
     engine.send("uci");
     const std::vector<std::string> reply =
         engine.readUntil([](const std::string& l) { return l == "uciok"; });
-    ASSERT_EQ(reply.size(), 8u);
+    ASSERT_EQ(reply.size(), 9u);
     EXPECT_EQ(reply[2], "option name Hash type spin default 128 min 1 max 4096");
     EXPECT_EQ(reply[4], "option name Ponder type check default true");
     EXPECT_EQ(reply[6], "option name MultiPV type spin default 1 min 1 max 64");
+    EXPECT_EQ(reply[7], "option name Move Overhead type spin default 0 min 0 max 5000");
 }
 
 struct UnknownCase {

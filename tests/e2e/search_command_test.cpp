@@ -44,7 +44,8 @@ TEST(GoRules, TheFirstMatchingRuleDecidesHowDeepTheSearchGoes) {
         {"position startpos", "go depth 0", 1},
         {"position startpos", "go depth", 1},
         {MATE_IN_ONE, "go depth 500", DEEPEST_ITERATION},
-        {MATE_IN_ONE, "go movetime 60000", TIMED_SEARCH_DEPTH},
+        // A move-time search keeps no clock rules: a proven mate runs it to the deepest iteration.
+        {MATE_IN_ONE, "go movetime 60000", DEEPEST_ITERATION},
         {MATE_IN_ONE, "go wtime 60000 btime 60000", TIMED_SEARCH_DEPTH},
         {MATE_IN_ONE, "go depth 4 wtime 60000", TIMED_SEARCH_DEPTH},
     };
@@ -64,7 +65,7 @@ TEST(GoRules, ClockSearchesAreNotHeldToTheDepthOfTheSearchBefore) {
     engine.send(MATE_IN_ONE);
     for (const char* first : previous) {
         engine.search(first);
-        EXPECT_EQ(lastReportedDepth(engine.search("go movetime 60000")), TIMED_SEARCH_DEPTH)
+        EXPECT_EQ(lastReportedDepth(engine.search("go movetime 60000")), DEEPEST_ITERATION)
             << "after " << first;
         engine.search(first);
         EXPECT_EQ(lastReportedDepth(engine.search("go wtime 9000 btime 9000")), TIMED_SEARCH_DEPTH)
@@ -545,10 +546,14 @@ TEST(InfoLines, ReportNodesPerSecondOfTheirOwnTime) {
     EXPECT_GT(checked, 0);
 }
 
-// The processor time of the last report of a search that runs while the engine is held still for
-// longer than its limit. A held process spends no processor time, but the host's clock, which is
-// wall time, runs on.
-long long processorMsAfterAHold(const std::string& go, int holdMs) {
+struct HeldSearch {
+    long long msAfterResume;  // from the end of the hold to the answer, on the wall clock
+    long long reportedTime;   // the time of the last report
+};
+
+// A search that runs while the engine is held still for longer than its budget. A held process
+// spends no processor time, but the host's clock, which is wall time, runs on.
+HeldSearch searchHeldFor(const std::string& go, int holdMs) {
     Engine engine;
     engine.send("setoption name Threads value 1");
     engine.send("position startpos");
@@ -557,15 +562,19 @@ long long processorMsAfterAHold(const std::string& go, int holdMs) {
     engine.readUntilPrefix("info depth 1 ", SEARCH_WAIT_MS);
     kill(engine.processId(), SIGSTOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+    const auto resumed = std::chrono::steady_clock::now();
     kill(engine.processId(), SIGCONT);
     const std::vector<std::string> lines = engine.readUntil(isBestMoveLine, SEARCH_WAIT_MS);
+    const auto answered = std::chrono::steady_clock::now();
     EXPECT_EQ(countBestMoves(lines), 1) << go;
-    return lines.size() >= 2 ? fieldOf(lines[lines.size() - 2], "time") : -1;
+    return {std::chrono::duration_cast<std::chrono::milliseconds>(answered - resumed).count(),
+            lines.size() >= 2 ? fieldOf(lines[lines.size() - 2], "time") : -1};
 }
 
-// A clock or move-time search ends by the wall clock too: once the time since its go passes the
-// clock's cap, or the move time, it answers however little processor time it has had.
-TEST(WallClock, EndsClockAndMoveTimeSearchesThatTheProcessorClockWouldLetRun) {
+// A clock or move-time search spends its budget on the wall clock too, the clock the GUI charges:
+// once its budget has passed since its go it answers, however little processor time it has had.
+// Its reports give the time on the same clock.
+TEST(WallClock, EndsTimedSearchesWhoseBudgetHasPassedOnTheWallClock) {
     struct HoldCase {
         std::string go;
         int holdMs;
@@ -574,13 +583,43 @@ TEST(WallClock, EndsClockAndMoveTimeSearchesThatTheProcessorClockWouldLetRun) {
     const HoldCase cases[] = {
         {"go movetime 2900", 3200},
         {"go wtime 3000 btime 3000 movestogo 1", 3200},
+        {"go wtime 75000 btime 75000", 3200},  // a budget of 3000 ms, far below the clock's cap
     };
     for (const HoldCase& c : cases) {
-        const long long spent = processorMsAfterAHold(c.go, c.holdMs);
-        EXPECT_GE(spent, 0) << c.go;
-        // Well under the processor budget; the margin covers a loaded host that is slow to read
-        // the first report and hold the engine.
-        EXPECT_LT(spent, 1500) << c.go;
+        const HeldSearch held = searchHeldFor(c.go, c.holdMs);
+        // Well under the processor budget; the margin covers a loaded host.
+        EXPECT_LT(held.msAfterResume, 1500) << c.go;
+        EXPECT_GE(held.reportedTime, c.holdMs) << c.go;
+    }
+}
+
+// "go movetime" asks for a search of exactly that long: no rule of the clock ends it sooner, also
+// after a clock search or with several lines.
+TEST(WallClock, MoveTimeSearchesForTheWholeTime) {
+    constexpr long long MOVE_TIME_MS = 1000;
+    struct Case {
+        std::vector<std::string> setup;
+        std::string go;
+    };
+    const Case searches[] = {
+        {{"position startpos"}, "go wtime 10000 btime 10000"},
+        {{"position startpos moves e2e4"}, "go movetime 1000"},
+        {{"position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+          "setoption name MultiPV value 3"},
+         "go movetime 1000"},
+    };
+    Engine engine;
+    engine.send("setoption name Threads value 1");
+    for (const Case& search : searches) {
+        for (const std::string& line : search.setup) engine.send(line);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(countBestMoves(engine.search(search.go)), 1) << search.go;
+        const long long spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count();
+        if (startsWith(search.go, "go movetime")) {
+            EXPECT_GE(spent, MOVE_TIME_MS - 50) << search.setup.back();
+        }
     }
 }
 

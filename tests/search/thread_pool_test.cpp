@@ -1,6 +1,6 @@
 // The threads of one search: with one thread it is exactly the search alone; with more, every
-// search ends with one answer from the main search, whose reports count the nodes of all threads,
-// and the helpers are parked again before it answers, whatever ends the search.
+// search ends with one answer from the main search, whose reports count the nodes of all threads
+// of this search and no other, and the helpers park again, whatever ends the search.
 #include "search/thread_pool.h"
 
 #include <algorithm>
@@ -75,9 +75,11 @@ TEST_F(SearchThreadsTest, ReportsCountTheNodesOfEveryThreadAndOneAnswerComes) {
         EXPECT_EQ(threads.size(), count);
         EXPECT_EQ(countLinesStartingWith(output, "bestmove "), 1) << count;
         EXPECT_EQ(linesOf(output).back().rfind("bestmove ", 0), 0u) << count;
-        // The final report is written once every helper is parked, so it is exact.
-        EXPECT_EQ(lastReportedNodes(output), threads.totalNodes()) << count;
-        EXPECT_GT(threads.totalNodes(), threads.mainSearch().nodes) << count;
+        // The answer does not wait for the helpers to park, so the final report counts their
+        // nodes as last published: more than the main search's, at most all of them.
+        const std::uint64_t reported = lastReportedNodes(output);
+        EXPECT_LE(reported, threads.totalNodes()) << count;
+        EXPECT_GT(reported, threads.mainSearch().nodes) << count;
     }
 }
 
@@ -104,7 +106,25 @@ TEST_F(SearchThreadsTest, StopEndsAnInfiniteSearchOfEveryThread) {
         const std::string output = searchWithThreads(count, infinite, MIDDLE_GAME);
         stopper.join();
         EXPECT_EQ(countLinesStartingWith(output, "bestmove "), 1) << count;
-        EXPECT_EQ(lastReportedNodes(output), threads.totalNodes()) << count;
+        EXPECT_LE(lastReportedNodes(output), threads.totalNodes()) << count;
+    }
+}
+
+// The helpers' counts of one search must not reach the reports (or the node limit) of the next:
+// a woken helper starts counting anew only once it runs, while the main search reads the helpers'
+// counts from its first iteration on.
+TEST_F(SearchThreadsTest, ReportsCountNoNodeOfTheSearchBefore) {
+    constexpr int THREADS = 8;
+    for (int round = 0; round < 3; ++round) {
+        searchWithThreads(THREADS, SearchLimits::toDepth(POOL_DEPTH), MIDDLE_GAME);
+        ASSERT_GT(threads.totalNodes(), 50000u);
+        // Eight threads to depth 1 of the start position visit a few hundred nodes.
+        const std::string output = searchWithThreads(THREADS, SearchLimits::toDepth(1), START_FEN);
+        for (const std::string& line : linesOf(output)) {
+            const std::size_t at = line.find(" nodes ");
+            if (at == std::string::npos) continue;
+            EXPECT_LT(std::stoull(line.substr(at + 7)), 20000u) << line;
+        }
     }
 }
 

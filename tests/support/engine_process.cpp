@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -83,6 +84,12 @@ void EngineProcess::start(const Options& options) {
         if (options.addressSpaceLimit != 0) {
             const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
             setrlimit(RLIMIT_AS, &limit);
+        }
+        if (!options.processors.empty()) {
+            cpu_set_t allowed;
+            CPU_ZERO(&allowed);
+            for (const int processor : options.processors) CPU_SET(processor, &allowed);
+            if (sched_setaffinity(0, sizeof(allowed), &allowed) != 0) _exit(EXEC_FAILED_STATUS);
         }
         execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
         _exit(EXEC_FAILED_STATUS);

@@ -19,6 +19,9 @@ public:
         // When non-zero, the child's address space is limited to this many bytes, so that an
         // allocation failure can be provoked.
         unsigned long long addressSpaceLimit = 0;
+        // When not empty, the only processors the child may run on, as a tournament manager's
+        // affinity setting or taskset leaves them.
+        std::vector<int> processors;
     };
 
     EngineProcess();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,28 +14,32 @@ struct DescribeCase {
 
 TEST(UciOptionDescribe, WritesTheDefaultInTheFormOfItsType) {
     const DescribeCase cases[] = {
-        {UciOption("Name", STRING, "now", "was"), "option name Name type string default was"},
-        {UciOption("Size", SPIN, "7", "5", -2, 9, ""),
+        {UciOption("Name", STRING, "was"), "option name Name type string default was"},
+        {UciOption("Size", SPIN, "5", -2, 9, ""),
          "option name Size type spin default 5 min -2 max 9"},
-        {UciOption("Style", COMBO, "b", "a", 0, 0, "var a var b"),
+        {UciOption("Style", COMBO, "a", 0, 0, "var a var b"),
          "option name Style type combo default a  var a var b"},
-        {UciOption("Own Book", CHECK, "false", "true"),
-         "option name Own Book type check default true"},
-        {UciOption("Reset", BUTTON, "", ""), "option name Reset type button "},
+        {UciOption("Own Book", CHECK, "true"), "option name Own Book type check default true"},
+        {UciOption("Reset", BUTTON, ""), "option name Reset type button "},
     };
     for (const DescribeCase& c : cases) EXPECT_EQ(c.option.describe(), c.expected);
 }
 
-TEST(EngineOptions, AreTheFiveOptionsOfTheUciReplyInOrder) {
-    const std::vector<UciOption*> created = createEngineOptions(6);
-    std::vector<std::unique_ptr<UciOption>> options(created.begin(), created.end());
-    ASSERT_EQ(options.size(), 5u);
-    EXPECT_EQ(options[0]->describe(), "option name Hash type spin default 128 min 1 max 4096");
-    EXPECT_EQ(options[1]->describe(), "option name Threads type spin default 6 min 1 max 8");
-    EXPECT_EQ(options[2]->describe(), "option name Ponder type check default true");
-    EXPECT_EQ(options[3]->describe(), "option name Clear Hash type button ");
-    EXPECT_EQ(options[4]->describe(), "option name MultiPV type spin default 1 min 1 max 64");
-    for (const auto& option : options) EXPECT_EQ(option->getValue(), option->getDefaultValue());
+TEST(EngineOptions, AreTheOptionsOfTheUciReplyInOrder) {
+    const std::vector<UciOption> options = engineOptions(6);
+    const std::vector<std::string> expected = {
+        "option name Hash type spin default 128 min 1 max 4096",
+        "option name Threads type spin default 6 min 1 max 8",
+        "option name Ponder type check default true",
+        "option name Clear Hash type button ",
+        "option name MultiPV type spin default 1 min 1 max 64",
+        "option name Move Overhead type spin default 0 min 0 max 5000",
+    };
+    ASSERT_EQ(options.size(), expected.size());
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        EXPECT_EQ(options[i].describe(), expected[i]);
+        EXPECT_EQ(options[i].getValue(), options[i].getDefaultValue());
+    }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ class SetOption : public ::testing::Test {
 protected:
     void SetUp() override {
         uci.releaseOptions();
-        uci.setOptions(createEngineOptions(2));
+        uci.setOptions(engineOptions(2));
     }
 
     void run(const std::string& line) {
@@ -59,15 +59,32 @@ TEST_F(SetOption, StoresTheTextButTheUciReplyKeepsTheDefault) {
     EXPECT_EQ(hash.describe(), "option name Hash type spin default 128 min 1 max 4096");
 }
 
-TEST_F(SetOption, NamesMatchExactlyCaseIncluded) {
-    run("setoption name Hash value 2");
+// The protocol makes names case-blind; hosts such as Scid send "MultiPv".
+TEST_F(SetOption, NamesMatchInAnyCaseButWhole) {
+    run("setoption name hash value 4");
+    EXPECT_EQ(tableMegabytes(), 4u);
+    run("setoption name HASH value 2");
+    EXPECT_EQ(tableMegabytes(), 2u);
+    run("setoption name multipv value 3");
+    EXPECT_EQ(uci.copyOption("MultiPV").getValue(), "3");
+    run("setoption name move OVERHEAD value 40");
+    EXPECT_EQ(uci.copyOption("Move Overhead").getValue(), "40");
     const TranspositionTable* before = controller.currentTable();
-    for (const char* line : {"setoption name hash value 64", "setoption name HASH value 64",
-                             "setoption name Hashes value 64", "setoption Hash value 64"}) {
+    for (const char* line : {"setoption name Hashes value 64", "setoption Hash value 64",
+                             "setoption name Has value 64"}) {
         run(line);
         EXPECT_EQ(controller.currentTable(), before) << line;
     }
     EXPECT_EQ(uci.copyOption("Hash").getValue(), "2");
+    run("setoption name multipv value 1");
+    run("setoption name move overhead value 0");
+}
+
+TEST_F(SetOption, CheckValuesAreReadInAnyCase) {
+    for (const char* value : {"True", "TRUE", "true"}) {
+        run(std::string("setoption name Ponder value ") + value);
+        EXPECT_EQ(uci.copyOption("Ponder").getValue(), "true") << value;
+    }
 }
 
 TEST_F(SetOption, ValueTextIsStoredAsSentAndReadUpToItsFirstNonDigit) {
@@ -80,7 +97,7 @@ TEST_F(SetOption, ThreadsIsStoredAndTouchesNothingElse) {
     run("setoption name Hash value 4");
     const TranspositionTable* before = controller.currentTable();
     run("setoption name Threads value 4");
-    EXPECT_EQ(controller.threads, 4);
+    EXPECT_EQ(controller.threadCount(), 4);
     EXPECT_EQ(uci.copyOption("Threads").getValue(), "4");
     EXPECT_EQ(controller.currentTable(), before);
     EXPECT_EQ(tableMegabytes(), 4u);
@@ -129,7 +146,7 @@ TEST_F(SetOption, ALineWithoutAValueLeavesTheOptionAndTheTableAlone) {
         EXPECT_EQ(controller.currentTable(), before) << line;
         EXPECT_EQ(uci.copyOption("Hash").getValue(), "8") << line;
         EXPECT_EQ(uci.copyOption("Threads").getValue(), "3") << line;
-        EXPECT_EQ(controller.threads, 3) << line;
+        EXPECT_EQ(controller.threadCount(), 3) << line;
     }
 }
 
@@ -145,7 +162,7 @@ TEST_F(SetOption, ALineWithoutANameIsRefused) {
 }
 
 TEST_F(SetOption, CopyOfAnUnknownOptionIsEmpty) {
-    for (const char* name : {"", "Nothing", "hash"}) {
+    for (const char* name : {"", "Nothing", "Hashes"}) {
         EXPECT_EQ(uci.findOption(name), -1) << name;
         EXPECT_EQ(uci.copyOption(name).getName(), "") << name;
         EXPECT_EQ(uci.copyOption(name).getValue(), "") << name;

@@ -101,25 +101,40 @@ protected:
 
 TEST_F(MoveBudget, ReadsTheClockOfTheSideToMove) {
     limits.mode = CLOCK;
-    EXPECT_EQ(moveBudgetMs(limits, WHITE), 2400);
-    EXPECT_EQ(moveBudgetMs(limits, BLACK), 158);
+    EXPECT_EQ(moveBudgetMs(limits, WHITE, 0), 2400);
+    EXPECT_EQ(moveBudgetMs(limits, BLACK, 0), 158);
 }
 
 TEST_F(MoveBudget, CapsTheWallTimeByTheClockOfTheSideToMove) {
     limits.mode = CLOCK;
-    EXPECT_EQ(moveWallTimeMs(limits, WHITE), 57000);
-    EXPECT_EQ(moveWallTimeMs(limits, BLACK), 949);
+    EXPECT_EQ(moveWallTimeMs(limits, WHITE, 0), 57000);
+    EXPECT_EQ(moveWallTimeMs(limits, BLACK, 0), 949);
     limits.mode = MOVE_TIME;
     limits.moveTime = 700;
-    EXPECT_EQ(moveWallTimeMs(limits, BLACK), 700);
+    EXPECT_EQ(moveWallTimeMs(limits, BLACK, 0), 700);
 }
 
 TEST_F(MoveBudget, GivesAMoveTimeSearchExactlyItsTime) {
     limits.mode = MOVE_TIME;
     limits.moveTime = 1000;
-    EXPECT_EQ(moveBudgetMs(limits, WHITE), 1000);
+    EXPECT_EQ(moveBudgetMs(limits, WHITE, 0), 1000);
     limits.moveTime = -5;
-    EXPECT_EQ(moveBudgetMs(limits, WHITE), 1);
+    EXPECT_EQ(moveBudgetMs(limits, WHITE, 0), 1);
+}
+
+// Move Overhead keeps its milliseconds back from the budget and the cap of a clock search, never
+// leaving less than 1 ms; a move time stays the time asked for.
+TEST_F(MoveBudget, KeepsTheMoveOverheadBackFromClockSearches) {
+    limits.mode = CLOCK;
+    EXPECT_EQ(moveBudgetMs(limits, WHITE, 100), 2300);
+    EXPECT_EQ(moveWallTimeMs(limits, WHITE, 100), 56900);
+    EXPECT_EQ(moveBudgetMs(limits, BLACK, 158), 1);
+    EXPECT_EQ(moveBudgetMs(limits, BLACK, 5000), 1);
+    EXPECT_EQ(moveWallTimeMs(limits, BLACK, 5000), 1);
+    limits.mode = MOVE_TIME;
+    limits.moveTime = 700;
+    EXPECT_EQ(moveBudgetMs(limits, WHITE, 100), 700);
+    EXPECT_EQ(moveWallTimeMs(limits, WHITE, 100), 700);
 }
 
 }  // namespace
