@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +76,12 @@ void EngineProcess::start(const Options& options) {
         pipe2(errorsFromChild, O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot create pipes");
     }
+    // Built before the fork: the child only calls what is safe between fork and exec.
+    std::vector<char*> argv{const_cast<char*>(options.program.c_str())};
+    for (const std::string& argument : options.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     pid = fork();
     if (pid < 0) throw std::runtime_error("cannot fork");
     if (pid == 0) {
@@ -84,7 +92,7 @@ void EngineProcess::start(const Options& options) {
             const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
             setrlimit(RLIMIT_AS, &limit);
         }
-        execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+        execv(options.program.c_str(), argv.data());
         _exit(EXEC_FAILED_STATUS);
     }
     close(toChild[0]);
