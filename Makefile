@@ -48,6 +48,8 @@ FLAGS_STAMP := $(OBJ_DIR)/flags
 .PHONY: all clean FORCE
 all: $(EXE)
 
+# The link is marked as a sub-make (+) so that GCC's -flto=auto sees make's job slots; it runs
+# even under make -n.
 $(EXE): $(OBJECTS)
 	@mkdir -p $(@D)
 	+$(CXX) $(LINK_FLAGS) $(OBJECTS) -o $@
