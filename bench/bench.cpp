@@ -1,7 +1,9 @@
 // The benchmark: fixed-depth searches of a fixed set of positions from a fresh table, with the
 // total node count as the signature of the search's behaviour ("Bench: N"), and the leaf rate of
-// perft. A change that is meant to leave the search alone must leave the signature alone, in the
-// 32-bit build as in the 64-bit one; the rates are for comparing speed on one machine.
+// perft. The searches themselves live in the engine (search/bench_searches.h), since the engine
+// program's "bench" argument runs the same ones. A change that is meant to leave the search alone
+// must leave the signature alone, in the 32-bit build as in the 64-bit one; the rates are for
+// comparing speed on one machine.
 //
 // "galvorin_bench [search | perft | clock]" runs only the searches (with the signature), only the
 // perft trees, or only the clock searches with little time, which print the wall time each took to
@@ -28,6 +30,7 @@
 #include "core/output.h"
 #include "core/processor_clock.h"
 #include "core/startup.h"
+#include "search/bench_searches.h"
 #include "search/simple_pv_search.h"
 #include "search/thread_pool.h"
 #include "search/time_manager.h"
@@ -35,23 +38,8 @@
 
 namespace {
 
-constexpr int SEARCH_DEPTH = 12;
-constexpr long TABLE_MB = 16;
 constexpr long PARALLEL_TABLE_MB = 64;
 constexpr long DEFAULT_PARALLEL_MOVE_TIME_MS = 1000;
-
-constexpr const char* SEARCH_POSITIONS[] = {
-    START_FEN,
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
-    "rnbqkb1r/pp3ppp/4pn2/2pp4/2PP4/2N2N2/PP2PPPP/R1BQKB1R w KQkq - 0 5",
-    "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10",
-    "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 8",
-    "2r3k1/pp3ppp/2n1p3/3p4/3P4/2P1PN2/P4PPP/2R3K1 w - - 0 20",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "1K1k4/1P6/8/8/8/8/r7/2R5 w - - 0 1",
-    "8/5pk1/6p1/8/3Q4/6P1/5P1K/1q6 w - - 0 1",
-};
 
 // Clock searches that once answered far behind their budget: a position whose capture searches
 // explode, and a fresh search with almost no time left. Each runs on a fresh table of the engine's
@@ -84,83 +72,21 @@ constexpr PerftPosition PERFT_POSITIONS[] = {
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 6},
 };
 
-constexpr double MICROS_PER_SECOND = 1e6;
-
 // Wall-clock time, for the parallel search, whose threads' processor times add up.
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Processor time, for the one-thread parts: on a shared machine it leaves out the time the
-// benchmark waits for a core.
-double processorSecondsSince(std::int64_t startMicros) {
-    return static_cast<double>(processorTimeMicros() - startMicros) / MICROS_PER_SECOND;
-}
-
-std::uint64_t perSecond(std::uint64_t count, double seconds) {
-    return seconds > 0 ? static_cast<std::uint64_t>(static_cast<double>(count) / seconds) : count;
-}
-
-// A part's count and time summed over its positions.
-struct Tally {
-    std::uint64_t count = 0;
-    double seconds = 0;
-
-    void add(std::uint64_t more, double moreSeconds) {
-        count += more;
-        seconds += moreSeconds;
-    }
-    void print(const char* part, const char* counted, const char* rate) const {
-        writeLine(std::string(part) + ": " + counted + " " + std::to_string(count) + " seconds " +
-                  std::to_string(seconds) + " " + rate + " " +
-                  std::to_string(perSecond(count, seconds)));
-    }
-};
-
-// An empty table, or null after saying why there is none.
-std::unique_ptr<TranspositionTable> freshTable(long sizeMb) {
-    std::string failure;
-    std::unique_ptr<TranspositionTable> table =
-        TranspositionTable::create(sizeMb, "Bench", failure);
-    if (!table) writeLine(failure);
-    return table;
-}
-
-// A search object of its own that prints nothing, on the given table.
-std::unique_ptr<SimplePVSearch> quietSearch(TranspositionTable& table,
-                                            const std::atomic<bool>& stop) {
-    auto search = std::make_unique<SimplePVSearch>();
-    search->attach(&table, &stop);
-    search->outputEnabled = false;
-    return search;
-}
-
-// One search from a fresh table and a fresh search object, so each count is reproducible alone.
-bool benchSearch(const char* fen, int index, Tally& tally) {
-    const std::unique_ptr<TranspositionTable> table = freshTable(TABLE_MB);
-    if (!table) return false;
-    const std::atomic<bool> stop{false};
-    const std::unique_ptr<SimplePVSearch> search = quietSearch(*table, stop);
-    search->limits = SearchLimits::toDepth(SEARCH_DEPTH);
-    Board board;
-    board.loadFen(fen);
-    const std::int64_t start = processorTimeMicros();
-    search->search(board);
-    const double seconds = processorSecondsSince(start);
-    const std::uint64_t nodes = search->nodes;
-    tally.add(nodes, seconds);
-    writeLine("Position " + std::to_string(index) + ": nodes " + std::to_string(nodes) + " nps " +
-              std::to_string(perSecond(nodes, seconds)));
-    return true;
+// The summary line of a part: its total count, processor seconds and rate.
+void printTally(const BenchTally& tally, const char* part, const char* counted, const char* rate) {
+    writeLine(std::string(part) + ": " + counted + " " + std::to_string(tally.count) + " seconds " +
+              std::to_string(tally.seconds) + " " + rate + " " + std::to_string(tally.rate()));
 }
 
 bool benchSearches() {
-    Tally tally;
-    int index = 1;
-    for (const char* fen : SEARCH_POSITIONS) {
-        if (!benchSearch(fen, index++, tally)) return false;
-    }
-    tally.print("Search", "nodes", "nodes per second");
+    BenchTally tally;
+    if (!runBenchSearches(tally)) return false;
+    printTally(tally, "Search", "nodes", "nodes per second");
     writeLine("Bench: " + std::to_string(tally.count));
     return true;
 }
@@ -168,7 +94,7 @@ bool benchSearches() {
 // Wall and processor time from the start of a clock search to its answer, beside the budget the
 // engine gives that clock.
 bool benchClockSearch(const ClockPosition& position) {
-    const std::unique_ptr<TranspositionTable> table = freshTable(DEFAULT_HASH_MB);
+    const std::unique_ptr<TranspositionTable> table = freshBenchTable(DEFAULT_HASH_MB);
     if (!table) return false;
     const std::atomic<bool> stop{false};
     const std::unique_ptr<SimplePVSearch> search = quietSearch(*table, stop);
@@ -193,7 +119,7 @@ bool benchClockSearches() {
     return true;
 }
 
-void benchPerft(const PerftPosition& position, Tally& tally) {
+void benchPerft(const PerftPosition& position, BenchTally& tally) {
     auto search = std::make_unique<SimplePVSearch>();
     search->outputEnabled = false;
     Board board;
@@ -204,19 +130,19 @@ void benchPerft(const PerftPosition& position, Tally& tally) {
     tally.add(leaves, seconds);
     writeLine("Perft depth " + std::to_string(position.depth) + " of " + position.fen +
               ": leaves " + std::to_string(leaves) + " leaves per second " +
-              std::to_string(perSecond(leaves, seconds)));
+              std::to_string(ratePerSecond(leaves, seconds)));
 }
 
 void benchPerfts() {
-    Tally tally;
+    BenchTally tally;
     for (const PerftPosition& position : PERFT_POSITIONS) benchPerft(position, tally);
-    tally.print("Perft", "leaves", "leaves per second");
+    printTally(tally, "Perft", "leaves", "leaves per second");
 }
 
 // Nodes of one search of fen by every thread, stopped after moveTimeMs of wall-clock time.
 bool parallelSearch(SearchThreads& threads, const char* fen, long moveTimeMs, std::uint64_t& nodes,
                     double& seconds) {
-    const std::unique_ptr<TranspositionTable> table = freshTable(PARALLEL_TABLE_MB);
+    const std::unique_ptr<TranspositionTable> table = freshBenchTable(PARALLEL_TABLE_MB);
     if (!table) return false;
     std::atomic<bool> stop{false};
     SimplePVSearch& main = threads.mainSearch();
@@ -253,14 +179,14 @@ int parallelBench(int maxThreads, long moveTimeMs) {
         threads.resize(count);
         std::uint64_t totalNodes = 0;
         double totalSeconds = 0;
-        for (const char* fen : SEARCH_POSITIONS) {
+        for (const char* fen : BENCH_POSITIONS) {
             std::uint64_t nodes = 0;
             double seconds = 0;
             if (!parallelSearch(threads, fen, moveTimeMs, nodes, seconds)) return 1;
             totalNodes += nodes;
             totalSeconds += seconds;
         }
-        const std::uint64_t rate = perSecond(totalNodes, totalSeconds);
+        const std::uint64_t rate = ratePerSecond(totalNodes, totalSeconds);
         if (count == 1) singleRate = static_cast<double>(rate);
         const double speedUp = singleRate > 0 ? static_cast<double>(rate) / singleRate : 0;
         writeLine("Threads " + std::to_string(count) + ": nodes " + std::to_string(totalNodes) +

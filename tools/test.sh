@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks that every source file is as the tree's .clang-format writes it, then builds every target
 # of every build and runs every test: the x86-64 release, the 32-bit x86 release, the debug build
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and the build with ThreadSanitizer. Presets
-# may be named to run only those, e.g. `bash tools/test.sh debug`; the format check always runs.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and the build with ThreadSanitizer. After
+# the x86-64 release it builds the program of the root Makefile too (the build for hosts without
+# CMake) and checks it against the release build. Presets may be named to run only those, e.g.
+# `bash tools/test.sh debug`; the format check always runs.
 #
 # The tools come from Debian's packages. Run as root, the script installs what is missing;
 # otherwise it names the packages to install and stops.
@@ -11,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # stockfish is only the referee of the game test: it lists the legal moves of each position.
-readonly PACKAGES=(cmake ninja-build g++ g++-multilib googletest stockfish clang-format)
+readonly PACKAGES=(cmake ninja-build make g++ g++-multilib googletest stockfish clang-format)
 readonly ALL_PRESETS=(release release-x86 debug tsan)
 readonly SOURCE_DIRS=(core board eval search uci bench tests)
 
@@ -60,11 +62,39 @@ run_preset() {
     ctest --preset "$preset" -j "$(nproc)"
 }
 
+# The makefile's program, built into a temporary folder, must be the release preset's program: its
+# bench ends with the release benchmark's signature as "N nodes", and it answers "uci" alike.
+check_makefile() {
+    echo "=== makefile: build, then bench and uci beside the release build"
+    local dir
+    dir=$(mktemp -d)
+    # shellcheck disable=SC2064
+    trap "rm -rf '$dir'" EXIT
+    make -j "$(nproc)" EXE="$dir/galvorin" OBJ_DIR="$dir/objects"
+    build/release/galvorin_bench search >"$dir/release-bench" &
+    "$dir/galvorin" bench >"$dir/make-bench"
+    wait $!
+    local signature last
+    signature=$(sed -n 's/^Bench: //p' "$dir/release-bench")
+    last=$(tail -n 1 "$dir/make-bench")
+    if [[ ! "$last" =~ ^${signature}\ nodes\ [0-9]+\ nps$ ]]; then
+        echo "the makefile's program ends its bench with '$last'; the release Bench is $signature" >&2
+        return 1
+    fi
+    if ! diff <(echo uci | build/release/galvorin) <(echo uci | "$dir/galvorin"); then
+        echo "the makefile's program answers uci unlike the release build" >&2
+        return 1
+    fi
+}
+
 install_missing
 check_format
 presets=("$@")
 [[ ${#presets[@]} -eq 0 ]] && presets=("${ALL_PRESETS[@]}")
 for preset in "${presets[@]}"; do
     run_preset "$preset"
+    if [[ "$preset" == release ]]; then
+        check_makefile
+    fi
 done
 echo "=== all builds passed: ${presets[*]}"

@@ -1,21 +1,30 @@
-// The engine program: start-up, the command loop and an orderly shutdown. It reads no arguments,
-// files or environment; everything arrives on standard input.
+// The engine program: start-up, the command loop and an orderly shutdown. It reads no files or
+// environment; everything arrives on standard input. The one argument it knows is "bench", for
+// testing frameworks that build the engine and check its signature before they play it (OpenBench
+// does): it runs the benchmark's fixed-depth searches and ends with the line "<nodes> nodes <rate>
+// nps" instead of starting the command loop.
 #include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "core/output.h"
 #include "core/startup.h"
+#include "search/bench_searches.h"
 #include "uci/engine_info.h"
 #include "uci/search_controller.h"
 #include "uci/uci.h"
 #include "uci/uci_option.h"
 
 namespace {
+
+// The exit status of a call with arguments the program does not know.
+constexpr int USAGE_STATUS = 2;
 
 // The default of the Threads option: a thread for every processor this process may run on, up to
 // the option's maximum. A host that pins the engine to some cores (taskset, a tournament manager's
@@ -41,9 +50,7 @@ void setUpStandardStreams() {
     std::cout.rdbuf()->pubsetbuf(nullptr, 0);
 }
 
-}  // namespace
-
-int main() {
+int playUci() {
     setUpStandardStreams();
     initFoundationTables();
     SearchController& controller = SearchController::instance();
@@ -64,4 +71,23 @@ int main() {
     uci.releaseOptions();
     controller.releaseTable();
     return 0;
+}
+
+// The benchmark's searches with their per-position lines, then the total in the form a testing
+// framework reads from the end of the output.
+int bench() {
+    initFoundationTables();
+    BenchTally tally;
+    if (!runBenchSearches(tally)) return 1;
+    writeLine(std::to_string(tally.count) + " nodes " + std::to_string(tally.rate()) + " nps");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 1) return playUci();
+    if (argc == 2 && std::strcmp(argv[1], "bench") == 0) return bench();
+    std::fprintf(stderr, "%s: unknown arguments; usage: %s [bench]\n", argv[0], argv[0]);
+    return USAGE_STATUS;
 }

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +77,12 @@ void EngineProcess::start(const Options& options) {
         pipe2(errorsFromChild, O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot create pipes");
     }
+    // Built before the fork: the child only calls what is safe between fork and exec.
+    std::vector<char*> argv{const_cast<char*>(options.program.c_str())};
+    for (const std::string& argument : options.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     pid = fork();
     if (pid < 0) throw std::runtime_error("cannot fork");
     if (pid == 0) {
@@ -91,7 +99,7 @@ void EngineProcess::start(const Options& options) {
             for (const int processor : options.processors) CPU_SET(processor, &allowed);
             if (sched_setaffinity(0, sizeof(allowed), &allowed) != 0) _exit(EXEC_FAILED_STATUS);
         }
-        execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+        execv(options.program.c_str(), argv.data());
         _exit(EXEC_FAILED_STATUS);
     }
     close(toChild[0]);

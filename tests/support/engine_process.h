@@ -16,6 +16,8 @@ class EngineProcess {
 public:
     struct Options {
         std::string program = GALVORIN_BINARY;
+        // The program's arguments after its name.
+        std::vector<std::string> arguments;
         // When non-zero, the child's address space is limited to this many bytes, so that an
         // allocation failure can be provoked.
         unsigned long long addressSpaceLimit = 0;
