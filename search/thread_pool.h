@@ -46,7 +46,8 @@ public:
     // One search of board in the calling thread, with the helpers searching beside it. The main
     // search stops when its limits or stopRequested say so and asks the helpers to stop itself;
     // ponderHit ends its pondering. A search asked to stop before it starts wakes no helper.
-    // Returns once the main search has answered; the helpers may still be on their way to park.
+    // Returns once the main search has answered; the helpers may still be on their way to park,
+    // so the caller waits for them (waitForHelpers) before it touches the table again.
     void search(const Board& board, TranspositionTable* table,
                 const std::atomic<bool>* stopRequested,
                 const std::atomic<bool>* ponderHit = nullptr);

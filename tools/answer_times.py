@@ -9,6 +9,7 @@ usage: answer_times.py ENGINE [--threads N ...] [--searches K] [--cores LIST] [-
   --cores LIST  processors to run the engines on, as taskset takes them (default: any)
   --busy        keep every core of LIST busy with a spinning process meanwhile
   --left MS     the range of remaining times, e.g. 100-200 (default)
+  --inc MS      the increment (default 50, as at 5+0.05, so that budgets reach the cap)
 """
 import argparse
 import os
@@ -51,12 +52,12 @@ class Engine:
                 return line
         raise RuntimeError("engine ended")
 
-    def answer_ms(self, position, remaining):
+    def answer_ms(self, position, remaining, increment):
         self.send("position " + position)
         self.send("isready")
         self.wait_for("readyok")
         start = time.monotonic()
-        self.send(f"go wtime {remaining} btime {remaining}")
+        self.send(f"go wtime {remaining} btime {remaining} winc {increment} binc {increment}")
         self.wait_for("bestmove")
         return (time.monotonic() - start) * 1000.0
 
@@ -78,6 +79,7 @@ def main():
     parser.add_argument("--cores", default="")
     parser.add_argument("--busy", action="store_true")
     parser.add_argument("--left", default="100-200")
+    parser.add_argument("--inc", type=int, default=50)
     args = parser.parse_args()
     low, high = (int(x) for x in args.left.split("-"))
 
@@ -90,25 +92,29 @@ def main():
                                               "while True: pass"]))
     engines = {n: Engine(args.engine, n, args.cores) for n in args.threads}
     over = {n: [] for n in args.threads}
+    taken = {n: [] for n in args.threads}
     random.seed(1)
     try:
         for i in range(args.searches):
             position = POSITIONS[i % len(POSITIONS)]
             remaining = random.randint(low, high)
             for n in args.threads:
-                over[n].append(engines[n].answer_ms(position, remaining) - cap_ms(remaining))
+                answer = engines[n].answer_ms(position, remaining, args.inc)
+                taken[n].append(answer)
+                over[n].append(answer - cap_ms(remaining))
     finally:
         for engine in engines.values():
             engine.close()
         for spinner in spinners:
             spinner.kill()
     print(f"answer time minus wall-clock cap, ms ({args.searches} searches each, "
-          f"{low}-{high} ms left, cores {args.cores or 'any'}, busy {args.busy})")
+          f"{low}-{high} ms left, increment {args.inc} ms, cores {args.cores or 'any'}, busy {args.busy})")
     for n in args.threads:
         values = over[n]
         print(f"Threads {n}: median {statistics.median(values):7.1f}  p90 "
               f"{percentile(values, 0.9):7.1f}  p99 {percentile(values, 0.99):7.1f}  max "
-              f"{max(values):7.1f}  over the cap {sum(v > 0 for v in values)}")
+              f"{max(values):7.1f}  over the cap {sum(v > 0 for v in values)}  (answer time: median "
+              f"{statistics.median(taken[n]):.1f}, p90 {percentile(taken[n], 0.9):.1f})")
 
 
 if __name__ == "__main__":

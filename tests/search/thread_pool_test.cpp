@@ -23,6 +23,8 @@ constexpr int POOL_DEPTH = 9;
 class SearchThreadsTest : public SearchFixture {
 protected:
     std::string searchWithThreads(int count, const SearchLimits& limits, const std::string& fen) {
+        // The last search's helpers may still be parking; the table is theirs until they have.
+        threads.waitForHelpers();
         threads.resize(count);
         threads.mainSearch().limits = limits;
         table->newSearch();
@@ -117,13 +119,13 @@ TEST_F(SearchThreadsTest, ReportsCountNoNodeOfTheSearchBefore) {
     constexpr int THREADS = 8;
     for (int round = 0; round < 3; ++round) {
         searchWithThreads(THREADS, SearchLimits::toDepth(POOL_DEPTH), MIDDLE_GAME);
-        ASSERT_GT(threads.totalNodes(), 50000u);
+        ASSERT_GT(threads.totalNodes(), 10000u);
         // Eight threads to depth 1 of the start position visit a few hundred nodes.
         const std::string output = searchWithThreads(THREADS, SearchLimits::toDepth(1), START_FEN);
         for (const std::string& line : linesOf(output)) {
             const std::size_t at = line.find(" nodes ");
             if (at == std::string::npos) continue;
-            EXPECT_LT(std::stoull(line.substr(at + 7)), 20000u) << line;
+            EXPECT_LT(std::stoull(line.substr(at + 7)), 5000u) << line;
         }
     }
 }
