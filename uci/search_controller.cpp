@@ -280,7 +280,7 @@ void SearchController::playGuiMoves(Board& candidate, const std::string& moves) 
 
 void SearchController::setFen(const std::string& fen, const std::string& moves) {
     Board candidate;
-    candidate.loadFen(fen);
+    candidate.loadFen(fen, chess960);
     if (!candidate.isPlayable()) {
         refusePosition();
         return;
@@ -291,12 +291,13 @@ void SearchController::setFen(const std::string& fen, const std::string& moves) 
 
 void SearchController::playMovesFromStart(const std::string& moves) {
     Board candidate;
+    candidate.setStartPosition(chess960);
     playGuiMoves(candidate, moves);
     acceptPosition(candidate);
 }
 
 void SearchController::setStartPosition() {
-    board.setStartPosition();
+    board.setStartPosition(chess960);
     boardShared.reset();
     positionRefused = false;
 }

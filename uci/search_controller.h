@@ -111,6 +111,9 @@ public:
     int threads = 1;
     // The root lines the searches asked for from now on report ("setoption name MultiPV").
     int multiPv = 1;
+    // How the positions set from now on read castling rights and write castling moves
+    // ("setoption name UCI_Chess960"); see Board::loadFen.
+    bool chess960 = false;
 
     // Different requests that may wait behind the running search.
     static constexpr std::size_t MAX_WAITING_REQUESTS = 64;

@@ -254,4 +254,5 @@ void Uci::handleSetOption() {
         controller.multiPv = toInt(copyOption(OPTION_MULTI_PV).getValue());
     }
     if (name == OPTION_HASH) controller.resizeTable(toInt(copyOption(OPTION_HASH).getValue()));
+    if (name == OPTION_CHESS960) readCheckValue(value, controller.chess960);
 }

@@ -1,5 +1,7 @@
 #include "uci/uci_option.h"
 
+#include <cctype>
+
 #include "search/search_limits.h"
 #include "uci/string_util.h"
 
@@ -45,5 +47,14 @@ std::vector<UciOption*> createEngineOptions(int threadsDefault) {
         new UciOption(OPTION_PONDER, CHECK, "true", "true"),
         new UciOption(OPTION_CLEAR_HASH, BUTTON, "", ""),
         new UciOption(OPTION_MULTI_PV, SPIN, "1", "1", 1, MAX_MULTI_PV, ""),
+        new UciOption(OPTION_CHESS960, CHECK, "false", "false"),
     };
+}
+
+bool readCheckValue(const std::string& text, bool& value) {
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower != "true" && lower != "false") return false;
+    value = lower == "true";
+    return true;
 }
