@@ -25,15 +25,12 @@ struct KingSafety {
     Bitboard pinned;
 };
 
-// The enemy king as the side to move's pieces can reach it in one node: for each kind, the
-// squares from which a piece of that kind would attack it, and the own pieces that may uncover a
-// check by leaving their square (a superset). Computed once per node, it tells for most moves
-// whether they give check with one lookup.
 // One wing of one colour's castling, fixed when the position is set up: the rook's start square,
 // the destination of the move as the generator writes it, the squares that must be empty besides
 // those of king and rook, and those the king starts on, crosses and lands on, which must not be
-// attacked. In classical chess the move names where the king lands (e1g1); in Chess960 it names
-// the king's own rook (e1h1), since there the king may stay where it is or step only one file.
+// attacked. In a position read as classical chess the move names where the king lands (e1g1); in
+// one read as Chess960 it names the king's own rook (e1h1), since there the king may stay where it
+// is or step only one file.
 struct CastlingPath {
     std::int32_t rook;
     std::int32_t moveTo;
@@ -41,6 +38,10 @@ struct CastlingPath {
     Bitboard kingWalk;
 };
 
+// The enemy king as the side to move's pieces can reach it in one node: for each kind, the
+// squares from which a piece of that kind would attack it, and the own pieces that may uncover a
+// check by leaving their square (a superset). Computed once per node, it tells for most moves
+// whether they give check with one lookup.
 struct CheckSquares {
     Bitboard byKind[KING + 1];
     Bitboard uncoverers;
