@@ -26,6 +26,8 @@ void Board::clear() {
         kingSquare[c] = NO_SQUARE;
     }
     castled[WHITE] = castled[BLACK] = false;
+    for (auto& wings : castlingPaths)
+        for (CastlingPath& path : wings) path = CastlingPath{NO_SQUARE, NO_SQUARE, 0, 0};
     enPassantSquare = NO_SQUARE;
     sideToMove = WHITE;
     for (int& piece : squares) piece = EMPTY;

@@ -25,6 +25,19 @@ struct KingSafety {
     Bitboard pinned;
 };
 
+// One wing of one colour's castling, fixed when the position is set up: the rook's start square,
+// the destination of the move as the generator writes it, the squares that must be empty besides
+// those of king and rook, and those the king starts on, crosses and lands on, which must not be
+// attacked. In a position read as classical chess the move names where the king lands (e1g1); in
+// one read as Chess960 it names the king's own rook (e1h1), since there the king may stay where it
+// is or step only one file.
+struct CastlingPath {
+    std::int32_t rook;
+    std::int32_t moveTo;
+    Bitboard mustBeEmpty;
+    Bitboard kingWalk;
+};
+
 // The enemy king as the side to move's pieces can reach it in one node: for each kind, the
 // squares from which a piece of that kind would attack it, and the own pieces that may uncover a
 // check by leaving their square (a superset). Computed once per node, it tells for most moves
@@ -44,8 +57,13 @@ public:
     virtual ~Board() = default;
 
     // Position set-up and text forms.
-    void setStartPosition();
-    void loadFen(const std::string& text);
+    // In Chess960 the castling field may name any rook of the back rank (KQkq for the outermost
+    // one of a wing, or its file letter), and castling moves are written as the king taking that
+    // rook. Otherwise a right is kept only with the king and the rook on their classical squares.
+    // A right whose king or rook is not where it must be grants nothing; loadFen answers false
+    // when the castling field names such a right.
+    void setStartPosition(bool chess960 = false);
+    bool loadFen(const std::string& text, bool chess960 = false);
     void print(const std::string& prefix) const;
     Key computeKey() const;
     Key getKey() const { return key; }
@@ -79,7 +97,7 @@ public:
     Bitboard pawnPushTargets(int square) const;
     // A pawn moving diagonally onto an empty square while an en-passant square is set.
     bool isEnPassantCapture(const Move& move) const;
-    // A king stepping two files: the only king move that does.
+    // A king stepping two files or onto its own rook: no other king move does either.
     bool isCastling(const Move& move) const;
 
     // Legality of the side to move's pseudo-legal moves, told from the board before the move:
@@ -143,6 +161,9 @@ public:
     Bitboard pieceBitboard[PIECE_CODES];
     std::int32_t castlingRights[3];
     bool castled[2];
+    // By colour and wing (castlingPathOf); meaningful only for the rights the position started
+    // with.
+    CastlingPath castlingPaths[2][2];
     std::int32_t enPassantSquare;
     std::int32_t sideToMove;
     std::int32_t squares[64];
@@ -168,16 +189,22 @@ private:
     void shiftPiece(int piece, int from, int to);
     void carryPiece(int piece, int from, int to);
     int castlingIndex() const { return castlingRights[WHITE] * 4 + castlingRights[BLACK]; }
+    static int wingSlot(int wing) { return wing == CASTLE_KING_SIDE ? 0 : 1; }
+    const CastlingPath& castlingPathOf(int color, int wing) const {
+        return castlingPaths[color][wingSlot(wing)];
+    }
+    bool isAttacked(int color, int square, Bitboard occupied) const;
     Bitboard enPassantTarget(int color) const;
     Bitboard attackersOf(int color, int square, Bitboard occupied) const;
     Bitboard pushTargets(int color, int square) const;
     void readPlacement(const std::string& field);
     void readEnPassant(const std::string& field);
-    void dropUnbackedCastlingRights();
-    void moveCastlingRook(int color, int wing, UndoRecord& undo);
-    void returnCastlingRook(const UndoRecord& undo);
-    void updateCastlingRights(int color, int movingPiece, int capturedPiece, int from, int to,
-                              UndoRecord& undo);
+    bool readCastling(const std::string& field, bool chess960);
+    bool grantCastling(int color, int rook, bool chess960);
+    void castle(int color, int wing, UndoRecord& undo);
+    void uncastle(int color, const UndoRecord& undo);
+    void makePlainMove(const Move& move, int piece, UndoRecord& undo);
+    void updateCastlingRights(int color, int movingPiece, int capturedPiece, int from, int to);
 };
 
 static_assert((KEY_HISTORY_SIZE & (KEY_HISTORY_SIZE - 1)) == 0, "the history index is masked");
@@ -229,6 +256,13 @@ inline void Board::shiftPiece(int piece, int from, int to) {
 inline void Board::carryPiece(int piece, int from, int to) {
     shiftPiece(piece, from, to);
     if (pieceKind[piece] == KING) kingSquare[pieceColor[piece]] = to;
+}
+
+inline bool Board::isCastling(const Move& move) const {
+    const int piece = squares[move.from];
+    return pieceKind[piece] == KING &&
+           (move.to == move.from + 2 || move.to == move.from - 2 ||
+            (colorBitboard[pieceColor[piece]] & squareBit[move.to]) != 0);
 }
 
 // Coordinate text of a move: e2e4, e1g1, e7e8q; empty for a move without squares.

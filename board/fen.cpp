@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "core/bitboard_tables.h"
 #include "core/bitops.h"
 #include "core/output.h"
 
@@ -25,13 +26,29 @@ int pieceFromLetter(char letter) {
     return EMPTY;
 }
 
-// Rights of one colour from the castling field: both wings, else the king side, else the queen
-// side.
-int readRights(const std::string& field, const char* both, char kingSide, char queenSide) {
-    if (field.find(both) != std::string::npos) return CASTLE_KING_SIDE | CASTLE_QUEEN_SIDE;
-    if (field.find(kingSide) != std::string::npos) return CASTLE_KING_SIDE;
-    if (field.find(queenSide) != std::string::npos) return CASTLE_QUEEN_SIDE;
-    return 0;
+// The square of the castling rook a letter of the castling field names for its colour, given the
+// king's square on the back rank: K and Q the outermost rook of that colour on that wing (the
+// classical letters, and those of X-FEN), a file letter the rook on that file (Shredder-FEN, and
+// X-FEN for an inner rook). NO_SQUARE when the letter names no rook of the colour.
+int castlingRookNamed(char letter, int king, Bitboard rooks) {
+    const int rank = squareRank[king];
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    int square = NO_SQUARE;
+    if (lower == 'k') {
+        for (int file = squareFile[king] + 1; file < 8; ++file)
+            if (rooks & squareBit[8 * rank + file]) square = 8 * rank + file;
+    } else if (lower == 'q') {
+        for (int file = squareFile[king] - 1; file >= 0; --file)
+            if (rooks & squareBit[8 * rank + file]) square = 8 * rank + file;
+    } else if (lower >= 'a' && lower <= 'h') {
+        square = 8 * rank + (lower - 'a');
+    }
+    return square != NO_SQUARE && (rooks & squareBit[square]) != 0 ? square : NO_SQUARE;
+}
+
+// Every square from one to the other, both included.
+Bitboard spanOf(int a, int b) {
+    return betweenSquares[a][b] | squareBit[a] | squareBit[b];
 }
 
 bool isFileLetter(char c) {
@@ -46,8 +63,8 @@ const std::string FILE_LEGEND = "    a   b   c   d   e   f   g   h ";
 
 }  // namespace
 
-void Board::setStartPosition() {
-    loadFen(START_FEN);
+void Board::setStartPosition(bool chess960) {
+    loadFen(START_FEN, chess960);
 }
 
 // Tolerant of text that is not FEN-shaped: the running square index counts down across the ranks
@@ -84,18 +101,43 @@ void Board::readEnPassant(const std::string& field) {
     if (squares[pawnSquare] == pieceOf[mover][PAWN]) enPassantSquare = pawnSquare;
 }
 
-// Making a castling move takes the rights at their word and moves the rook from its corner;
-// a right without the king and that rook at home would move a piece that is not there.
-void Board::dropUnbackedCastlingRights() {
-    for (int color = WHITE; color <= BLACK; ++color) {
-        if (squares[homeSquareOfKing(color)] != pieceOf[color][KING]) castlingRights[color] = 0;
-        for (int wing : CASTLING_WINGS)
-            if (squares[homeSquareOfRook(color, wing)] != pieceOf[color][ROOK])
-                castlingRights[color] &= ~wing;
+// Making a castling move takes the rights at their word and moves the rook from its square; a
+// right without the king on its back rank and that rook beside it would move a piece that is not
+// there, so the field's letters that do not name such a rook grant nothing. Whether every letter
+// granted its right is the answer.
+bool Board::readCastling(const std::string& field, bool chess960) {
+    bool allGranted = true;
+    for (const char letter : field) {
+        if (!std::isalpha(static_cast<unsigned char>(letter))) continue;
+        const int color = std::isupper(static_cast<unsigned char>(letter)) ? WHITE : BLACK;
+        const int king = kingSquare[color];
+        const bool kingAtHome = king != NO_SQUARE && relativeRank(color, king) == 0;
+        const int rook = kingAtHome
+                             ? castlingRookNamed(letter, king, pieceBitboard[pieceOf[color][ROOK]])
+                             : NO_SQUARE;
+        allGranted = rook != NO_SQUARE && grantCastling(color, rook, chess960) && allGranted;
     }
+    return allGranted;
 }
 
-void Board::loadFen(const std::string& text) {
+bool Board::grantCastling(int color, int rook, bool chess960) {
+    const int king = kingSquare[color];
+    const int wing = rook > king ? CASTLE_KING_SIDE : CASTLE_QUEEN_SIDE;
+    if (!chess960 && (king != homeSquareOfKing(color) || rook != homeSquareOfRook(color, wing)))
+        return false;
+    const int kingTo = castledKingSquare(color, wing);
+    const int rookTo = castledRookSquare(color, wing);
+    CastlingPath& path = castlingPaths[color][wingSlot(wing)];
+    path.rook = rook;
+    path.moveTo = chess960 ? rook : kingTo;
+    path.mustBeEmpty =
+        (spanOf(king, kingTo) | spanOf(rook, rookTo)) & ~squareBit[king] & ~squareBit[rook];
+    path.kingWalk = spanOf(king, kingTo);
+    castlingRights[color] |= wing;
+    return true;
+}
+
+bool Board::loadFen(const std::string& text, bool chess960) {
     clear();
     std::istringstream fields(text);
     std::string placement, side, castling, enPassant, halfMoves, fullMoves;
@@ -103,15 +145,14 @@ void Board::loadFen(const std::string& text) {
 
     readPlacement(placement);
     sideToMove = !side.empty() && side[0] == 'w' ? WHITE : BLACK;
-    castlingRights[WHITE] = readRights(castling, "KQ", 'K', 'Q');
-    castlingRights[BLACK] = readRights(castling, "kq", 'k', 'q');
-    dropUnbackedCastlingRights();
+    const bool castlingRead = readCastling(castling, chess960);
     readEnPassant(enPassant);
     halfMoveClock = readCounter(halfMoves);
     moveCounter = readCounter(fullMoves);
     phase = 32 - colorPieceCount[WHITE] - colorPieceCount[BLACK];
     key = computeKey();
     keyHistory[historySlot(moveCounter)] = key;
+    return castlingRead;
 }
 
 void Board::print(const std::string& prefix) const {

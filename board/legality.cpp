@@ -31,11 +31,6 @@ bool Board::isEnPassantCapture(const Move& move) const {
            squareFile[move.from] != squareFile[move.to] && squares[move.to] == EMPTY;
 }
 
-bool Board::isCastling(const Move& move) const {
-    return pieceKind[squares[move.from]] == KING &&
-           (move.to == move.from + 2 || move.to == move.from - 2);
-}
-
 KingSafety Board::kingSafety() const {
     const int us = sideToMove;
     const int them = us ^ 1;
@@ -99,8 +94,8 @@ int Board::countLegalMoves() const {
 }
 
 // The mover's pieces are placed as the move leaves them (the piece, or its promotion, on the
-// destination; the castling rook beside the king), and the enemy king is tested against them with
-// the occupancy after the move.
+// destination; after castling king and rook on theirs), and the enemy king is tested against them
+// with the occupancy after the move.
 bool Board::givesCheck(const Move& move) const {
     const int us = sideToMove;
     const int them = us ^ 1;
@@ -110,16 +105,20 @@ bool Board::givesCheck(const Move& move) const {
     const int arriving = move.promotion == EMPTY ? piece : move.promotion;
     Bitboard own[KING + 1];
     for (int kind = PAWN; kind <= KING; ++kind) own[kind] = pieceBitboard[pieceOf[us][kind]];
-    own[pieceKind[piece]] ^= squareBit[move.from];
-    own[pieceKind[arriving]] ^= squareBit[move.to];
-    Bitboard occupied = (occupancy() ^ squareBit[move.from]) | squareBit[move.to];
-    if (isEnPassantCapture(move)) occupied ^= squareBit[enPassantSquare];
+    Bitboard occupied;
     if (isCastling(move)) {
         const int wing = move.to > move.from ? CASTLE_KING_SIDE : CASTLE_QUEEN_SIDE;
-        const Bitboard rookMove =
-            squareBit[homeSquareOfRook(us, wing)] | squareBit[castledRookSquare(us, wing)];
-        own[ROOK] ^= rookMove;
-        occupied ^= rookMove;
+        const int rookFrom = castlingPathOf(us, wing).rook;
+        const Bitboard kingTo = squareBit[castledKingSquare(us, wing)];
+        const Bitboard rookTo = squareBit[castledRookSquare(us, wing)];
+        own[KING] = kingTo;
+        own[ROOK] = (own[ROOK] & ~squareBit[rookFrom]) | rookTo;
+        occupied = (occupancy() & ~squareBit[move.from] & ~squareBit[rookFrom]) | kingTo | rookTo;
+    } else {
+        own[pieceKind[piece]] ^= squareBit[move.from];
+        own[pieceKind[arriving]] ^= squareBit[move.to];
+        occupied = (occupancy() ^ squareBit[move.from]) | squareBit[move.to];
+        if (isEnPassantCapture(move)) occupied ^= squareBit[enPassantSquare];
     }
     return (pawnAttacks[them][king] & own[PAWN]) != 0 || (knightAttacks[king] & own[KNIGHT]) != 0 ||
            (bishopAttacks(king, occupied) & (own[BISHOP] | own[QUEEN])) != 0 ||

@@ -14,8 +14,7 @@ constexpr int LONE_MINOR_MATERIAL =
     pieceValue[WHITE_KING] + std::max(pieceValue[WHITE_KNIGHT], pieceValue[WHITE_BISHOP]);
 
 void saveState(const Board& board, UndoRecord& undo) {
-    undo.castledKingSideWhite = undo.castledQueenSideWhite = false;
-    undo.castledKingSideBlack = undo.castledQueenSideBlack = false;
+    undo.castlingWing = 0;
     undo.savedKey = board.key;
     undo.savedCastlingWhite = board.castlingRights[WHITE];
     undo.savedCastlingBlack = board.castlingRights[BLACK];
@@ -24,86 +23,75 @@ void saveState(const Board& board, UndoRecord& undo) {
     undo.savedPhase = board.phase;
 }
 
-// The record's flag for a castling move of the colour on the wing; const for unmaking.
-template <typename Record>
-auto& castlingFlag(Record& undo, int color, int wing) {
-    if (color == WHITE)
-        return wing == CASTLE_KING_SIDE ? undo.castledKingSideWhite : undo.castledQueenSideWhite;
-    return wing == CASTLE_KING_SIDE ? undo.castledKingSideBlack : undo.castledQueenSideBlack;
-}
-
-// A rook that leaves its home square, or is taken there, takes that wing's right with it.
-void dropRightOfRookSquare(std::int32_t& rights, int color, int square) {
-    for (int wing : CASTLING_WINGS)
-        if (square == homeSquareOfRook(color, wing)) rights &= ~wing;
+// A castling move names a square on the king's side of its start for the king side, whether it is
+// written as the king's destination or as its rook's square.
+int wingOfCastling(const Move& move) {
+    return move.to > move.from ? CASTLE_KING_SIDE : CASTLE_QUEEN_SIDE;
 }
 
 }  // namespace
 
-void Board::moveCastlingRook(int color, int wing, UndoRecord& undo) {
+// King and rook both leave their squares before either lands: in Chess960 the king may land on its
+// rook's square or stay where it is, and the rook may stay or jump over the king's start.
+void Board::castle(int color, int wing, UndoRecord& undo) {
+    const int king = pieceOf[color][KING];
     const int rook = pieceOf[color][ROOK];
-    const int from = homeSquareOfRook(color, wing);
-    const int to = castledRookSquare(color, wing);
-    shiftPiece(rook, from, to);
-    key ^= zobristPiece[rook][from] ^ zobristPiece[rook][to];
-    castlingFlag(undo, color, wing) = true;
+    const int kingFrom = kingSquare[color];
+    const int rookFrom = castlingPathOf(color, wing).rook;
+    const int kingTo = castledKingSquare(color, wing);
+    const int rookTo = castledRookSquare(color, wing);
+    takePiece(king, kingFrom);
+    takePiece(rook, rookFrom);
+    putPiece(king, kingTo);
+    putPiece(rook, rookTo);
+    key ^= zobristPiece[king][kingFrom] ^ zobristPiece[king][kingTo] ^
+           zobristPiece[rook][rookFrom] ^ zobristPiece[rook][rookTo];
+    key ^= zobristCastling[castlingIndex()];
+    castlingRights[color] = 0;
+    key ^= zobristCastling[castlingIndex()];
     castled[color] = true;
+    undo.castlingWing = wing;
 }
 
-// A move castles at most once, so the first flag found is the only one.
-void Board::returnCastlingRook(const UndoRecord& undo) {
-    for (int color = WHITE; color <= BLACK; ++color) {
-        for (int wing : CASTLING_WINGS) {
-            if (castlingFlag(undo, color, wing)) {
-                shiftPiece(pieceOf[color][ROOK], castledRookSquare(color, wing),
-                           homeSquareOfRook(color, wing));
-                castled[color] = false;
-                return;
-            }
-        }
-    }
+void Board::uncastle(int color, const UndoRecord& undo) {
+    const int king = pieceOf[color][KING];
+    const int rook = pieceOf[color][ROOK];
+    const int wing = undo.castlingWing;
+    takePiece(king, castledKingSquare(color, wing));
+    takePiece(rook, castledRookSquare(color, wing));
+    putPiece(king, undo.from);
+    putPiece(rook, castlingPathOf(color, wing).rook);
+    castled[color] = false;
 }
 
-// Rights are lost when the king moves, when a rook leaves its corner and when a rook is taken on
-// its corner; a castling move also carries its rook across.
+// Rights are lost when the king moves, when a rook leaves its castling square and when a rook is
+// taken there.
 inline void Board::updateCastlingRights(int color, int movingPiece, int capturedPiece, int from,
-                                        int to, UndoRecord& undo) {
+                                        int to) {
+    const auto dropRightOfRookSquare = [this](int side, int square) {
+        for (int wing : CASTLING_WINGS)
+            if (square == castlingPathOf(side, wing).rook) castlingRights[side] &= ~wing;
+    };
     if (!castled[color] && castlingRights[color] != 0) {
         if (movingPiece == pieceOf[color][KING]) {
-            for (int wing : CASTLING_WINGS) {
-                if (from == homeSquareOfKing(color) && to == castledKingSquare(color, wing)) {
-                    moveCastlingRook(color, wing, undo);
-                    break;
-                }
-            }
             castlingRights[color] = 0;
         } else if (movingPiece == pieceOf[color][ROOK]) {
-            dropRightOfRookSquare(castlingRights[color], color, from);
+            dropRightOfRookSquare(color, from);
         }
     }
     const int enemy = color ^ 1;
     if (!castled[enemy] && castlingRights[enemy] != 0 && capturedPiece == pieceOf[enemy][ROOK])
-        dropRightOfRookSquare(castlingRights[enemy], enemy, to);
+        dropRightOfRookSquare(enemy, to);
 }
 
-void Board::makeMove(const Move& move, UndoRecord& undo) {
-    const int us = sideToMove;
-    const int them = us ^ 1;
+// Every move but castling: the capture, the piece carried across or promoted, and the rights it
+// costs either side.
+inline void Board::makePlainMove(const Move& move, int piece, UndoRecord& undo) {
     const int from = move.from;
     const int to = move.to;
-    const int piece = squares[from];
     const int captured = squares[to];
-    const int oldEnPassant = enPassantSquare;
-
-    saveState(*this, undo);
-    undo.movingPiece = piece;
-    undo.from = from;
-    undo.to = to;
-
     undo.capturedPiece = captured;
     undo.captureFlag = captured != EMPTY;
-    undo.captureSquare = NO_SQUARE;
-    ++halfMoveClock;
     if (captured != EMPTY) {
         takePiece(captured, to);
         key ^= zobristPiece[captured][to];
@@ -126,16 +114,40 @@ void Board::makeMove(const Move& move, UndoRecord& undo) {
     // Most positions of a search have no rights left, and then nothing here can change.
     if (castlingRights[WHITE] | castlingRights[BLACK]) {
         key ^= zobristCastling[castlingIndex()];
-        updateCastlingRights(us, piece, captured, from, to, undo);
+        updateCastlingRights(sideToMove, piece, captured, from, to);
         key ^= zobristCastling[castlingIndex()];
     }
+}
 
+void Board::makeMove(const Move& move, UndoRecord& undo) {
+    const int us = sideToMove;
+    const int them = us ^ 1;
+    const int from = move.from;
+    const int to = move.to;
+    const int piece = squares[from];
+    const int oldEnPassant = enPassantSquare;
+
+    saveState(*this, undo);
+    undo.movingPiece = piece;
+    undo.from = from;
+    undo.to = to;
+
+    undo.capturedPiece = EMPTY;
+    undo.captureFlag = undo.promotionFlag = false;
+    undo.captureSquare = NO_SQUARE;
+    ++halfMoveClock;
+    // Only a king with rights can castle, so most moves of a search pass this with one test.
+    if (castlingRights[us] != 0 && isCastling(move)) {
+        castle(us, wingOfCastling(move), undo);
+    } else {
+        makePlainMove(move, piece, undo);
+    }
     if (oldEnPassant != NO_SQUARE) key ^= zobristEnPassant[squareFile[oldEnPassant]];
     enPassantSquare = NO_SQUARE;
     if (piece == pieceOf[us][PAWN]) {
         halfMoveClock = 0;
         // A diagonal pawn step onto an empty square can only be the capture en passant.
-        if (oldEnPassant != NO_SQUARE && captured == EMPTY && squareFile[from] != squareFile[to]) {
+        if (oldEnPassant != NO_SQUARE && !undo.captureFlag && squareFile[from] != squareFile[to]) {
             const int pawn = pieceOf[them][PAWN];
             takePiece(pawn, oldEnPassant);
             key ^= zobristPiece[pawn][oldEnPassant];
@@ -175,7 +187,9 @@ bool Board::makeLegalMove(const Move& move, UndoRecord& undo) {
 }
 
 void Board::unmakeMove(const UndoRecord& undo) {
-    if (undo.promotionFlag) {
+    if (undo.castlingWing != 0) {
+        uncastle(sideToMove ^ 1, undo);
+    } else if (undo.promotionFlag) {
         takePiece(squares[undo.to], undo.to);
         putPiece(undo.movingPiece, undo.from);
     } else {
@@ -184,8 +198,6 @@ void Board::unmakeMove(const UndoRecord& undo) {
     halfMoveClock = undo.savedHalfMoveClock;
     phase = undo.savedPhase;
     if (undo.captureFlag) putPiece(undo.capturedPiece, undo.captureSquare);
-
-    returnCastlingRook(undo);
 
     sideToMove ^= 1;
     --moveCounter;

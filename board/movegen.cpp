@@ -2,15 +2,20 @@
 
 #include "board/board.h"
 #include "core/bitboard_tables.h"
+#include "core/bitops.h"
 #include "core/sliding_attacks.h"
 
 // Sliders first: they give most of the checks found in play.
 // A king that is not on the board (NO_SQUARE) is attacked by nothing.
 bool Board::isAttacked(int color, int square) const {
+    return isAttacked(color, square, occupancy());
+}
+
+// The same, with sliders seen through the given occupancy.
+inline bool Board::isAttacked(int color, int square, Bitboard occupied) const {
     if (square == NO_SQUARE) return false;
     assert((color == WHITE || color == BLACK) && square >= A1 && square <= H8);
     const int enemy = color ^ 1;
-    const Bitboard occupied = occupancy();
     const Bitboard queens = pieceBitboard[pieceOf[enemy][QUEEN]];
     if (bishopAttacks(square, occupied) & (pieceBitboard[pieceOf[enemy][BISHOP]] | queens))
         return true;
@@ -21,21 +26,24 @@ bool Board::isAttacked(int color, int square) const {
 }
 
 // The king and rook squares are not looked at: the rights are removed whenever either leaves its
-// square or the rook is taken, and the FEN reader drops rights that they do not back.
+// square or the rook is taken, and the FEN reader grants only rights that they back. The squares
+// of the king's walk are tested without the castling rook, which leaves the back rank: standing
+// beside the king in Chess960 it may be all that shields the king's destination from a slider.
 bool Board::canCastle(int color, int wing) const {
     if (castled[color] || (castlingRights[color] & wing) == 0) return false;
-    if (occupancy() & castlePathMask[color][wing]) return false;
-    if (isAttacked(color, kingSquare[color])) return false;
-    const int home = homeSquareOfKing(color);
-    // The king crosses these two squares; on the queen side b1 (b8) need only be empty.
-    const int step = wing == CASTLE_KING_SIDE ? 1 : -1;
-    return !isAttacked(color, home + step) && !isAttacked(color, home + 2 * step);
+    const CastlingPath& path = castlingPathOf(color, wing);
+    const Bitboard occupied = occupancy();
+    if (occupied & path.mustBeEmpty) return false;
+    const Bitboard withoutRook = occupied ^ squareBit[path.rook];
+    for (Bitboard walk = path.kingWalk; walk;)
+        if (isAttacked(color, popLowest(walk), withoutRook)) return false;
+    return true;
 }
 
 void Board::generateCastling(MoveIterator& iterator, int color) const {
     for (int wing : CASTLING_WINGS) {
         if (canCastle(color, wing))
-            iterator.list->append(homeSquareOfKing(color), castledKingSquare(color, wing), EMPTY,
+            iterator.list->append(kingSquare[color], castlingPathOf(color, wing).moveTo, EMPTY,
                                   MOVE_CASTLE);
     }
 }

@@ -190,14 +190,16 @@ bool Board::isPseudoLegal(const Move& move) const {
     const int piece = squares[from];
     if (piece == EMPTY) return false;
     const int color = pieceColor[piece];
-    if (color == pieceColor[squares[to]] || color != sideToMove) return false;
-    if (!promotionFits(piece, to, move.promotion)) return false;
+    if (color != sideToMove || !promotionFits(piece, to, move.promotion)) return false;
 
+    // Before the test for an own piece on the destination: in Chess960 castling names one.
     const int kind = pieceKind[piece];
-    if (kind == KING && from == homeSquareOfKing(color)) {
+    if (kind == KING && castlingRights[color] != 0) {
         for (int wing : CASTLING_WINGS)
-            if (to == castledKingSquare(color, wing)) return canCastle(color, wing);
+            if ((castlingRights[color] & wing) != 0 && to == castlingPathOf(color, wing).moveTo)
+                return canCastle(color, wing);
     }
+    if (color == pieceColor[squares[to]]) return false;
 
     const Bitboard destination = squareBit[to];
     const Bitboard occupied = occupancy();

@@ -4,13 +4,10 @@
 #include "core/types.h"
 
 struct UndoRecord {
-    bool castledKingSideWhite;
-    bool castledQueenSideWhite;
-    bool castledKingSideBlack;
-    bool castledQueenSideBlack;
     bool captureFlag;
     bool promotionFlag;
     Key savedKey;
+    std::int32_t castlingWing;  // the wing the move castled on; 0 for every other move
     std::int32_t capturedPiece;
     std::int32_t captureSquare;
     std::int32_t savedCastlingWhite;

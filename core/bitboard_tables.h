@@ -68,17 +68,6 @@ constexpr bool pawnPushStep(int color, int s, int t) {
     return advance == 1 || (advance == 2 && relativeRank(color, s) == PAWN_START_RANK);
 }
 
-constexpr std::array<std::array<Bitboard, 4>, 2> castlePaths() {
-    constexpr Bitboard kingSide = 0x60;   // f1, g1
-    constexpr Bitboard queenSide = 0x0E;  // b1, c1, d1
-    std::array<std::array<Bitboard, 4>, 2> paths{};
-    for (int color = 0; color < 2; ++color) {
-        const int shift = color == WHITE ? 0 : 56;
-        paths[color] = {0, kingSide << shift, queenSide << shift, (kingSide | queenSide) << shift};
-    }
-    return paths;
-}
-
 // The step from s towards t along a rank, file or diagonal, or 0 when no such line joins them.
 constexpr int lineStep(int s, int t) {
     const int dr = rankOf(t) - rankOf(s);
@@ -155,8 +144,6 @@ inline constexpr auto passedPawnMask = detail::colorSquaresWhere([](int color, i
 // the checker or a move between it and the king.
 inline constexpr auto betweenSquares = detail::pairSetsWhere(detail::squaresBetween);
 inline constexpr auto lineThrough = detail::pairSetsWhere(detail::wholeLine);
-// Squares between king and rook that must be empty, by colour and castling-rights value.
-inline constexpr auto castlePathMask = detail::castlePaths();
 
 // 7 minus half the Manhattan distance, rounded down. Filled by initCloseness().
 extern int closeness[64][64];

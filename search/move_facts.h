@@ -8,8 +8,9 @@
 
 namespace search_facts {
 
+// An enemy piece on the destination: in Chess960 castling lands on an own rook.
 inline bool isCapture(const Board& board, const Move& move) {
-    return board.squares[move.to] != EMPTY;
+    return (board.colorBitboard[board.sideToMove ^ 1] & squareBit[move.to]) != 0;
 }
 
 inline bool isEnPassantCapture(const Board& board, const Move& move) {

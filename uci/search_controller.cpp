@@ -230,8 +230,11 @@ void SearchController::playGuiMoves(Board& candidate, const std::string& moves) 
 
 void SearchController::setFen(const std::string& fen, const std::string& moves) {
     Board candidate;
-    candidate.loadFen(fen);
-    if (!candidate.isPlayable()) {
+    // A classical FEN with a castling right the board cannot have keeps its other rights, as
+    // GUIs have long relied on; in Chess960 the rights are the game itself, so a wrong one refuses
+    // the position.
+    const bool castlingRead = candidate.loadFen(fen, chess960);
+    if (!candidate.isPlayable() || (chess960 && !castlingRead)) {
         refusePosition();
         return;
     }
@@ -241,12 +244,13 @@ void SearchController::setFen(const std::string& fen, const std::string& moves) 
 
 void SearchController::playMovesFromStart(const std::string& moves) {
     Board candidate;
+    candidate.setStartPosition(chess960);
     playGuiMoves(candidate, moves);
     acceptPosition(candidate);
 }
 
 void SearchController::setStartPosition() {
-    board.setStartPosition();
+    board.setStartPosition(chess960);
     boardShared.reset();
     positionRefused = false;
 }

@@ -98,6 +98,9 @@ public:
     void setMoveOverhead(long ms) { moveOverheadMs = std::max(ms, 0L); }
 
     long hashSizeMb = DEFAULT_HASH_MB;
+    // How the positions set from now on read castling rights and write castling moves
+    // ("setoption name UCI_Chess960"); see Board::loadFen.
+    void setChess960(bool on) { chess960 = on; }
 
     // Different requests that may wait behind the running search.
     static constexpr std::size_t MAX_WAITING_REQUESTS = 64;
@@ -145,6 +148,7 @@ private:
     int threads = 1;
     int multiPv = 1;
     long moveOverheadMs = 0;
+    bool chess960 = false;
     std::atomic<bool> searching{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> ponderHit{false};

@@ -71,5 +71,17 @@ std::vector<UciOption> engineOptions(int threadsDefault) {
          [&controller](const std::string& v) {
              controller.setMoveOverhead(std::clamp<long>(toLong(v), 0, MAX_MOVE_OVERHEAD_MS));
          }},
+        {OPTION_CHESS960, CHECK, "false",
+         [&controller](const std::string& v) {
+             bool on = false;
+             if (readCheckValue(v, on)) controller.setChess960(on);
+         }},
     };
+}
+
+bool readCheckValue(const std::string& text, bool& value) {
+    const std::string lower = asciiLowercase(text);
+    if (lower != "true" && lower != "false") return false;
+    value = lower == "true";
+    return true;
 }

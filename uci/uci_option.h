@@ -58,9 +58,14 @@ inline constexpr const char* OPTION_PONDER = "Ponder";
 inline constexpr const char* OPTION_CLEAR_HASH = "Clear Hash";
 inline constexpr const char* OPTION_MULTI_PV = "MultiPV";
 inline constexpr const char* OPTION_MOVE_OVERHEAD = "Move Overhead";
+inline constexpr const char* OPTION_CHESS960 = "UCI_Chess960";
 
 constexpr int MAX_THREADS = 8;
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 
 // The options in the order of the "uci" reply, each acting on the search controller.
 std::vector<UciOption> engineOptions(int threadsDefault);
+
+// The value of a check option: "true" or "false" in any case. Other text leaves value as it was
+// and answers false.
+bool readCheckValue(const std::string& text, bool& value);

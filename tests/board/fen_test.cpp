@@ -109,6 +109,42 @@ TEST(FenTest, CastlingRightsWithoutKingAndRookAtHomeAreDropped) {
     }
 }
 
+// The castling rook of each right as the field names it: KQkq the outermost rook of the wing, a
+// file letter the rook on that file. A letter that names no rook of the colour beside a king on its
+// back rank grants nothing, and without Chess960 a right needs king and rook on e1 and a1 or h1.
+TEST(FenTest, CastlingFieldNamesTheRookOfEachRight) {
+    const struct {
+        const char* fen;
+        bool chess960;
+        int rooks[2][2];  // by colour, king side first; NO_SQUARE for no right
+    } cases[] = {
+        {"rk2r2r/8/8/8/8/8/8/RK2R2R w KQkq - 0 1", true, {{H1, A1}, {H8, A8}}},
+        {"rk2r2r/8/8/8/8/8/8/RK2R2R w EAea - 0 1", true, {{E1, A1}, {E8, A8}}},
+        {"rk2r2r/8/8/8/8/8/8/RK2R2R w Ek - 0 1", true, {{E1, NO_SQUARE}, {H8, NO_SQUARE}}},
+        {"rk5r/8/8/8/8/8/8/RK5R w GAhc - 0 1", true, {{NO_SQUARE, A1}, {H8, NO_SQUARE}}},
+        {"r6r/1k6/8/8/8/8/8/R3K2R w KQkq - 0 1", true, {{H1, A1}, {NO_SQUARE, NO_SQUARE}}},
+        {"rkbbqnnr/pppppppp/8/8/8/8/PPPPPPPP/RKBBQNNR w HAha - 0 1",
+         false,
+         {{NO_SQUARE, NO_SQUARE}, {NO_SQUARE, NO_SQUARE}}},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", false, {{H1, A1}, {H8, A8}}},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", true, {{H1, A1}, {H8, A8}}},
+    };
+    for (const auto& c : cases) {
+        Board board;
+        board.loadFen(c.fen, c.chess960);
+        for (int color = WHITE; color <= BLACK; ++color) {
+            for (int slot = 0; slot < 2; ++slot) {
+                const int wing = CASTLING_WINGS[slot];
+                const int rook = (board.castlingRights[color] & wing) != 0
+                                     ? board.castlingPaths[color][slot].rook
+                                     : NO_SQUARE;
+                EXPECT_EQ(rook, c.rooks[color][slot]) << c.fen << " colour " << color;
+            }
+        }
+        EXPECT_EQ(invariantViolation(board), "") << c.fen;
+    }
+}
+
 TEST(FenTest, EnPassantFieldNeedsTheDoubleSteppedPawn) {
     const struct {
         const char* fen;

@@ -163,9 +163,32 @@ const PerftCase PERFT_CASES[] = {
     {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", 1, 218, 1, 218},
 };
 
-TEST(PerftTest, CountsMatchThePublishedFigures) {
-    for (const PerftCase& c : PERFT_CASES) {
-        Board board = boardFrom(c.fen);
+// Chess960 positions, counted by Debian's stockfish with UCI_Chess960 on: start positions with
+// the king on b, g and d (both rooks beside it), the classical start read as Chess960, middlegames
+// with rights left on both wings, and king and rook squares where castling leaves the king or the
+// rook in place, puts the king on its rook's square, or has the rook jump over the king's start.
+const PerftCase CHESS960_PERFT_CASES[] = {
+    {"rkbbqnnr/pppppppp/8/8/8/8/PPPPPPPP/RKBBQNNR w HAha - 0 1", 5, 4970815, 3, 8964},
+    {"bqnbnrkr/pppppppp/8/8/8/8/PPPPPPPP/BQNBNRKR w HFhf - 0 1", 5, 4863733, 3, 8948},
+    {"nnrkrbbq/pppppppp/8/8/8/8/PPPPPPPP/NNRKRBBQ w ECec - 0 1", 4, 194117, 3, 8832},
+    {START_FEN, 4, 197281, 3, 8902},
+    {"rk2r3/pppq1ppp/2n1bn2/3pp3/3PP3/2N1BN2/PPPQ1PPP/RK2R3 w EAea - 0 1", 4, 1562721, 2, 1227},
+    {"nr1kbrnb/p2ppp1p/q1p5/1p4p1/4P3/1PP2P2/P2PNBPP/NRQK1R1B w FBfb - 2 8", 4, 1229385, 2, 1123},
+    {"2brk1rb/pp1p2pp/nnp1pp2/4q3/P5P1/2PPPB2/1P3PQP/NNBRK1R1 b GDgd - 0 8", 4, 1090207, 2, 1052},
+    {"b1q1rk1r/pp1pnppp/2pb4/4P3/1n1P2P1/2N4P/PPP2P2/BB2RKNR b HEhe - 0 9", 4, 723674, 2, 842},
+    {"nrn2krb/2p4p/pp3p2/1b1pp1p1/1NPP1P2/6P1/PP1QPB1P/NR3KRB b GBgb - 0 10", 4, 1481126, 2, 1227},
+    {"n1rkqrbn/3p1ppp/pppbp3/6P1/8/QP1P4/P1P1PP1P/NBRK1RBN w FCfc - 1 7", 4, 381122, 2, 600},
+    {"4k3/8/8/8/8/8/8/qRK4R w BH - 0 1", 4, 106265, 3, 5087},
+    {"2rkr3/8/8/8/8/8/8/2RKR3 w ECec - 0 1", 4, 135047, 3, 6753},
+    {"5rkr/8/8/8/8/8/8/5RKR b HFhf - 0 1", 4, 142655, 3, 6961},
+    {"rkr5/8/8/8/8/8/8/RKR5 w CAca - 0 1", 4, 138584, 3, 6855},
+};
+
+template <std::size_t N>
+void expectPublishedCounts(const PerftCase (&cases)[N], bool chess960) {
+    for (const PerftCase& c : cases) {
+        Board board;
+        board.loadFen(c.fen, chess960);
         const Board before = board;
         if (FULL_DEPTH) {
             EXPECT_EQ(perft(board, c.depth), c.nodes) << c.fen << " depth " << c.depth;
@@ -176,13 +199,31 @@ TEST(PerftTest, CountsMatchThePublishedFigures) {
     }
 }
 
-TEST(PerftTest, EveryNodeKeepsItsStateAndStagedGenerationAgrees) {
-    for (const PerftCase& c : PERFT_CASES) {
-        Board board = boardFrom(c.fen);
+template <std::size_t N>
+void expectCheckedWalks(const PerftCase (&cases)[N], bool chess960) {
+    for (const PerftCase& c : cases) {
+        Board board;
+        board.loadFen(c.fen, chess960);
         CheckedWalk walk;
         EXPECT_EQ(walk.perft(board, c.checkedDepth), c.checkedNodes) << c.fen;
         EXPECT_EQ(walk.failure, "") << c.fen;
     }
+}
+
+TEST(PerftTest, CountsMatchThePublishedFigures) {
+    expectPublishedCounts(PERFT_CASES, false);
+}
+
+TEST(PerftTest, EveryNodeKeepsItsStateAndStagedGenerationAgrees) {
+    expectCheckedWalks(PERFT_CASES, false);
+}
+
+TEST(PerftTest, Chess960CountsMatchStockfish) {
+    expectPublishedCounts(CHESS960_PERFT_CASES, true);
+}
+
+TEST(PerftTest, EveryChess960NodeKeepsItsStateAndStagedGenerationAgrees) {
+    expectCheckedWalks(CHESS960_PERFT_CASES, true);
 }
 
 }  // namespace

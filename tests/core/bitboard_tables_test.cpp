@@ -50,12 +50,6 @@ TEST(BitboardTablesTest, EdgeCases) {
         {"passed white h7", passedPawnMask[WHITE][H7], squaresOf({G8, H8})},
         {"passed black e5", passedPawnMask[BLACK][E5], (FILE_A * 0x38) & 0xFFFFFFFFULL},
         {"passed white e8", passedPawnMask[WHITE][E8], 0},
-        {"castle path white king side", castlePathMask[WHITE][CASTLE_KING_SIDE], 0x60},
-        {"castle path white queen side", castlePathMask[WHITE][CASTLE_QUEEN_SIDE], 0x0E},
-        {"castle path white both", castlePathMask[WHITE][3], 0x6E},
-        {"castle path white none", castlePathMask[WHITE][0], 0},
-        {"castle path black king side", castlePathMask[BLACK][CASTLE_KING_SIDE], 0x60ULL << 56},
-        {"castle path black both", castlePathMask[BLACK][3], 0x6EULL << 56},
     };
     for (const SetCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
 }

@@ -16,14 +16,16 @@ const std::string REFEREE = "/usr/games/stockfish";
 
 class Referee {
 public:
-    Referee() : process(options()) {
+    Referee(const std::string& startPosition, bool chess960)
+        : process(options()), start(startPosition) {
         process.send("uci");
         process.readUntilPrefix("uciok");
+        if (chess960) process.send("setoption name UCI_Chess960 value true");
     }
 
     // The legal moves after the moves played from the start position.
     std::set<std::string> legalMoves(const std::string& moves) {
-        process.send("position startpos moves " + moves);
+        process.send("position " + start + " moves " + moves);
         process.send("go perft 1");
         std::set<std::string> legal;
         for (const std::string& line : process.readUntilPrefix("Nodes searched:")) {
@@ -42,6 +44,7 @@ private:
         return o;
     }
     EngineProcess process;
+    std::string start;
 };
 
 struct GameCase {
@@ -50,6 +53,8 @@ struct GameCase {
     long startMs;
     long incrementMs;
     int threads;
+    std::string start;  // the text after "position"
+    bool chess960;
 };
 
 std::string goLine(const GameCase& game, const long clock[2]) {
@@ -66,20 +71,26 @@ TEST(Game, EveryMoveOfAGameAgainstItselfIsLegal) {
     // The helpers of a parallel search share the table with the main search, so the moves it
     // finds there come from other threads' boards as well.
     const GameCase games[] = {
-        {"move time", 20, 0, 0, 1},
-        {"clock with increment", 0, 2000, 20, 1},
-        {"four threads on the clock", 0, 2000, 20, 4},
+        {"move time", 20, 0, 0, 1, "startpos", false},
+        {"clock with increment", 0, 2000, 20, 1, "startpos", false},
+        {"four threads on the clock", 0, 2000, 20, 4, "startpos", false},
+        // Chess960 starts where castling leaves the king on g1, or takes the rook over b1.
+        {"Chess960 on the clock", 0, 2000, 20, 1,
+         "fen bqnbnrkr/pppppppp/8/8/8/8/PPPPPPPP/BQNBNRKR w HFhf - 0 1", true},
+        {"Chess960 with the king on b", 20, 0, 0, 1,
+         "fen rkbbqnnr/pppppppp/8/8/8/8/PPPPPPPP/RKBBQNNR w HAha - 0 1", true},
     };
     for (const GameCase& game : games) {
-        Referee referee;
+        Referee referee(game.start, game.chess960);
         Engine engine;
         engine.send("setoption name Threads value " + std::to_string(game.threads));
+        if (game.chess960) engine.send("setoption name UCI_Chess960 value true");
         engine.send("ucinewgame");
         std::string moves;
         long clock[2] = {game.startMs, game.startMs};
         for (int ply = 0; ply < PLIES; ++ply) {
             const std::set<std::string> legal = referee.legalMoves(moves);
-            engine.send("position startpos moves " + moves);
+            engine.send("position " + game.start + " moves " + moves);
             const std::vector<std::string> lines = engine.search(goLine(game, clock));
             ASSERT_FALSE(lines.empty()) << game.name << ", ply " << ply;
             const std::string& answer = lines.back();

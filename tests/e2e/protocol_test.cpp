@@ -59,6 +59,7 @@ TEST(UciCommand, IdentifiesTheEngineAndListsItsOptions) {
         "option name Clear Hash type button ",
         "option name MultiPV type spin default 1 min 1 max 64",
         "option name Move Overhead type spin default 0 min 0 max 5000",
+        "option name UCI_Chess960 type check default false",
         "uciok",
     };
     EXPECT_EQ(uciReply(), expected);
@@ -81,14 +82,16 @@ TEST(UciCommand, StillShowsTheDefaultsAfterOptionsChanged) {
     engine.send("setoption name Ponder value false");
     engine.send("setoption name MultiPV value 5");
     engine.send("setoption name Move Overhead value 300");
+    engine.send("setoption name UCI_Chess960 value true");
     engine.send("uci");
     const std::vector<std::string> reply =
         engine.readUntil([](const std::string& l) { return l == "uciok"; });
-    ASSERT_EQ(reply.size(), 9u);
+    ASSERT_EQ(reply.size(), 10u);
     EXPECT_EQ(reply[2], "option name Hash type spin default 128 min 1 max 4096");
     EXPECT_EQ(reply[4], "option name Ponder type check default true");
     EXPECT_EQ(reply[6], "option name MultiPV type spin default 1 min 1 max 64");
     EXPECT_EQ(reply[7], "option name Move Overhead type spin default 0 min 0 max 5000");
+    EXPECT_EQ(reply[8], "option name UCI_Chess960 type check default false");
 }
 
 struct UnknownCase {

@@ -1,6 +1,7 @@
 // Facts the searches ask about a move before making it, held against the position after it.
 #include "search/move_facts.h"
 
+#include "search/move_picker.h"
 #include "search_test_support.h"
 
 namespace {
@@ -31,6 +32,22 @@ TEST(MoveFacts, PromotionThreatAfterAMoveIsTheThreatOnceItIsMade) {
             board.unmakeMove(undo);
             EXPECT_EQ(told, after) << fen << ' ' << moveToText(move);
         }
+    }
+}
+
+// In Chess960 castling is written as the king taking its own rook: it is a quiet move, which the
+// capture search leaves alone even as the table's move, and which killers and history learn.
+TEST(MoveFacts, CastlingOntoTheOwnRookIsQuiet) {
+    Board board;
+    board.loadFen("4k3/8/8/8/8/8/8/1R2K1R1 w GB - 0 1", true);
+    const auto search = std::make_unique<SimplePVSearch>();
+    for (const char* text : {"e1g1", "e1b1"}) {
+        const Move castling = moveOf(text);
+        ASSERT_TRUE(board.isPseudoLegal(castling)) << text;
+        EXPECT_TRUE(isQuietRefutation(board, castling)) << text;
+        MovePicker picker = MovePicker::forQuiescence(*search, board, castling, false);
+        Move handedOut;
+        EXPECT_FALSE(picker.next(handedOut)) << text << " handed out " << moveToText(handedOut);
     }
 }
 

@@ -34,6 +34,7 @@ TEST(EngineOptions, AreTheOptionsOfTheUciReplyInOrder) {
         "option name Clear Hash type button ",
         "option name MultiPV type spin default 1 min 1 max 64",
         "option name Move Overhead type spin default 0 min 0 max 5000",
+        "option name UCI_Chess960 type check default false",
     };
     ASSERT_EQ(options.size(), expected.size());
     for (std::size_t i = 0; i < options.size(); ++i) {
