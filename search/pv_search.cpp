@@ -6,6 +6,12 @@
 
 using namespace search_facts;
 
+namespace {
+
+constexpr int PV_IID_MIN_DEPTH = 4;
+
+}  // namespace
+
 int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int beta, int depth,
                              int ply, PvLine& pv) {
     // 1. Stop and horizon: a stop request unwinds at once; at depth 0 the capture search decides,
@@ -40,11 +46,9 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
 
     // 6. Internal iterative deepening: without a suggestion a search two plies shallower finds
     //    one, since good ordering is worth most on the principal variation.
-    if (depth > 3 && !hasMove(hashMove) && !node.inCheck) {
-        pvSearch(board, node, alpha, beta, depth - 2, ply, pv);
-        if (mustStop()) return 0;
-        if (table->probe(key, ply, entry)) hashMove = hashMoveOf(entry);
-    }
+    if (!deepenForTableMove(node, key, depth, PV_IID_MIN_DEPTH, ply, hashMove,
+                            [&] { pvSearch(board, node, alpha, beta, depth - 2, ply, pv); }))
+        return 0;
 
     // 7. The moves, in the picker's order; only legal ones count.
     NodeBest best{-MATE_VALUE, alpha, NO_MOVE};

@@ -57,6 +57,12 @@ SimplePVSearch::MadeMove SimplePVSearch::madeMoveFacts(const Board& board, const
     return {NodeInfo{givesCheck, move}, depth - 1 + extension, reducible};
 }
 
+// The move the table holds for the position, none on a miss.
+Move SimplePVSearch::storedMove(Key key, int ply) const {
+    HashEntry entry;
+    return table->probe(key, ply, entry) ? search_facts::hashMoveOf(entry) : NO_MOVE;
+}
+
 void SimplePVSearch::noteScore(NodeBest& best, int score, const Move& move, PvLine& pv,
                                const PvLine& line) {
     if (score <= best.score) return;

@@ -18,6 +18,7 @@
 #include "core/score.h"
 #include "core/types.h"
 #include "eval/evaluator.h"
+#include "search/move_facts.h"
 #include "search/search_limits.h"
 #include "search/transposition_table.h"
 
@@ -176,6 +177,10 @@ private:
     };
     static MadeMove madeMoveFacts(const Board& board, const Move& move, bool parentInCheck,
                                   int depth);
+    template <typename ShallowSearch>
+    bool deepenForTableMove(const NodeInfo& node, Key key, int depth, int minDepth, int ply,
+                            Move& hashMove, ShallowSearch shallowSearch);
+    Move storedMove(Key key, int ply) const;
     // The best score of a node's moves so far and its window's lower edge, which a score above it
     // raises; the move that raised it last heads the node's line.
     struct NodeBest {
@@ -234,3 +239,17 @@ private:
     const std::atomic<bool>* ponderHit = nullptr;
     mutable std::atomic<std::uint64_t> publishedNodes{0};
 };
+
+// Internal iterative deepening: a node at least minDepth deep, out of check and without a table
+// move first runs shallowSearch, its own search at a lower depth, since good ordering is worth
+// most in deep nodes and a cut-off is cheapest with the best move first; the move that search
+// leaves in the table then goes first. False when the search was stopped meanwhile.
+template <typename ShallowSearch>
+bool SimplePVSearch::deepenForTableMove(const NodeInfo& node, Key key, int depth, int minDepth,
+                                        int ply, Move& hashMove, ShallowSearch shallowSearch) {
+    if (depth < minDepth || node.inCheck || search_facts::hasMove(hashMove)) return true;
+    shallowSearch();
+    if (mustStop()) return false;
+    hashMove = storedMove(key, ply);
+    return true;
+}

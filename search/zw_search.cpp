@@ -116,15 +116,12 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
             return *cutoff;
     }
 
-    // 10. Internal iterative deepening: a deep node without a table move, likely to fail high,
-    //     gets one from a search at half depth, since a cut-off is cheapest with the best move
-    //     first.
-    if (depth >= IID_MIN_DEPTH && !hasMove(hashMove) && !node.inCheck &&
-        eval >= beta - IID_MARGIN) {
-        zwSearch(board, node, beta, depth / 2, ply, pv, false);
-        if (mustStop()) return 0;
-        if (table->probe(key, ply, entry)) hashMove = hashMoveOf(entry);
-    }
+    // 10. Internal iterative deepening: a deep node likely to fail high gets a table move from a
+    //     search at half depth.
+    if (eval >= beta - IID_MARGIN &&
+        !deepenForTableMove(node, key, depth, IID_MIN_DEPTH, ply, hashMove,
+                            [&] { zwSearch(board, node, beta, depth / 2, ply, pv, false); }))
+        return 0;
 
     // 11. The moves, in the picker's order; only legal ones count.
     int best = -MATE_VALUE;
