@@ -364,24 +364,25 @@ void SimplePVSearch::waitUntilAnswerWanted() const {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-int SimplePVSearch::searchRootMove(Board& board, const Move& move, int alpha, int beta, int depth,
-                                   bool fullWindow, bool reduceOk, PvLine& line) {
+int SimplePVSearch::searchRootMove(Board& board, const Move& move, const MoveFacts& facts,
+                                   int alpha, int beta, int depth, bool fullWindow, int reduction,
+                                   PvLine& line) {
     UndoRecord undo;
     board.makeMove(move, undo);
-    const MadeMove made = madeMoveFacts(board, move, rootNode.inCheck, depth);
+    const NodeInfo child{facts.givesCheck, move};
+    const int newDepth = facts.childDepth(depth);
 
     line.length = 0;
     int score;
     if (fullWindow) {
-        score = -pvSearch(board, made.child, -beta, -alpha, made.depth, 1, line);
+        score = -pvSearch(board, child, -beta, -alpha, newDepth, 1, line);
     } else {
-        // A late quiet move is first tried one ply shallower with a zero window; only a move
-        // that beats the best so far is searched in full.
-        const bool reduce = made.reducible && reduceOk;
-        score = -zwSearch(board, made.child, -alpha, made.depth - (reduce ? 1 : 0), 1, line, true);
+        // A late quiet move is first tried shallower with a zero window; only a move that beats
+        // the best so far is searched in full.
+        score = -zwSearch(board, child, -alpha, newDepth - reduction, 1, line, true);
         if (score > alpha) {
             line.length = 0;
-            score = -pvSearch(board, made.child, -beta, -alpha, made.depth, 1, line);
+            score = -pvSearch(board, child, -beta, -alpha, newDepth, 1, line);
         }
     }
     board.unmakeMove(undo);
@@ -435,6 +436,7 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
     MoveList& list = *rootMoves.list;
     PvLine line;
     line.length = 0;
+    CheckTeller checkTeller(board);
     for (;;) {
         // 1. Order: the moves that needed the most nodes before are the likeliest to be best.
         sortByCounts(rootMoves, rootNodeCounts);
@@ -455,15 +457,18 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
                 writeLine("info currmove " + moveToText(move) + " currmovenumber " +
                           std::to_string(moveNumber));
             }
-            const bool reduceOk = depth > 3 && quiets > 2;
+            const MoveFacts facts =
+                moveFacts(board, move, rootNode.inCheck, checkTeller.givesCheck(move));
+            const int reduction =
+                lateMoveReduction(board, move, facts, depth, quiets, ROOT_REDUCTIONS);
             bool fullWindow = moveNumber == 1 || last > localAlpha;
             for (;;) {
                 // 3. Search of the move: the first with the full window, the others with a zero
                 //    window first (searchRootMove), a move that failed high again in full; its
                 //    nodes are charged to it for the next ordering.
                 const std::uint64_t before = nodes;
-                last = searchRootMove(board, move, localAlpha, localBeta, depth, fullWindow,
-                                      reduceOk, line);
+                last = searchRootMove(board, move, facts, localAlpha, localBeta, depth, fullWindow,
+                                      reduction, line);
                 rootNodeCounts[k] += nodes - before;
                 // A stopped search of the move proves nothing, and neither does the iteration.
                 if (stopped) return localAlpha;

@@ -54,31 +54,36 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
     NodeBest best{-MATE_VALUE, alpha, NO_MOVE};
     int legal = 0;
     int quiets = 0;
+    const KingSafety safety = board.kingSafety();
+    CheckTeller checkTeller(board);
     MovePicker picker(*this, board, hashMove, node.inCheck, ply);
     Move move;
     UndoRecord undo;
-    while (makeNextLegalMove(picker, board, move, undo)) {
+    while (picker.next(move)) {
+        if (!board.isLegal(move, safety)) continue;
         ++legal;
         if (move.type == MOVE_QUIET) ++quiets;
 
         // 8. Depth of the move: a move made in check and a pawn reaching the rank before
-        //    promotion are followed a ply further.
-        const MadeMove made = madeMoveFacts(board, move, node.inCheck, depth);
+        //    promotion are followed a ply further; a late quiet move is tried a ply shallower.
+        const MoveFacts facts = moveFacts(board, move, node.inCheck, checkTeller.givesCheck(move));
+        const int reduction = lateMoveReduction(board, move, facts, depth, quiets, PV_REDUCTIONS);
+        const int newDepth = facts.childDepth(depth);
+        board.makeMove(move, undo);
+        const NodeInfo child{facts.givesCheck, move};
 
         // 9. Search of the move: the first with the full window. A later one is expected to fail
-        //    low, so a zero window tests that first, a late quiet move one ply shallower; only a
-        //    move that lands inside the window is searched again in full. A fail high is trusted.
+        //    low, so a zero window tests that first, a late quiet move shallower; only a move that
+        //    lands inside the window is searched again in full. A fail high is trusted.
         line.length = 0;
         int score;
         if (legal == 1) {
-            score = -pvSearch(board, made.child, -beta, -best.alpha, made.depth, ply + 1, line);
+            score = -pvSearch(board, child, -beta, -best.alpha, newDepth, ply + 1, line);
         } else {
-            const bool reduce = made.reducible && quiets > 2 && depth > 2;
-            score = -zwSearch(board, made.child, -best.alpha, made.depth - (reduce ? 1 : 0),
-                              ply + 1, line, true);
+            score = -zwSearch(board, child, -best.alpha, newDepth - reduction, ply + 1, line, true);
             if (best.alpha < score && score < beta) {
                 line.length = 0;
-                score = -pvSearch(board, made.child, -beta, -best.alpha, made.depth, ply + 1, line);
+                score = -pvSearch(board, child, -beta, -best.alpha, newDepth, ply + 1, line);
             }
         }
         board.unmakeMove(undo);

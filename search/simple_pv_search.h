@@ -168,15 +168,9 @@ private:
     bool timedSearchEnds(int depth, const Move& easyMove, const Move& bestMove, const int* scores,
                          const long* times) const;
     void orderRootMoves(Board& board);
-    // What a move just made on the board means for searching it: the child node, the depth the
-    // child is searched to, and whether the move may be tried a ply shallower first.
-    struct MadeMove {
-        NodeInfo child;
-        int depth;
-        bool reducible;
-    };
-    static MadeMove madeMoveFacts(const Board& board, const Move& move, bool parentInCheck,
-                                  int depth);
+    int lateMoveReduction(const Board& board, const Move& move,
+                          const search_facts::MoveFacts& facts, int depth, int quiets,
+                          const search_facts::ReductionRule& rule) const;
     template <typename ShallowSearch>
     bool deepenForTableMove(const NodeInfo& node, Key key, int depth, int minDepth, int ply,
                             Move& hashMove, ShallowSearch shallowSearch);
@@ -190,8 +184,9 @@ private:
     };
     static void noteScore(NodeBest& best, int score, const Move& move, PvLine& pv,
                           const PvLine& line);
-    int searchRootMove(Board& board, const Move& move, int alpha, int beta, int depth,
-                       bool fullWindow, bool reduceOk, PvLine& line);
+    int searchRootMove(Board& board, const Move& move, const search_facts::MoveFacts& facts,
+                       int alpha, int beta, int depth, bool fullWindow, int reduction,
+                       PvLine& line);
     void adoptRootLine(Move& move, int score, const PvLine& line, int depth, int lower, int upper);
     std::optional<int> razorCutoff(Board& board, const NodeInfo& node, int beta, int depth, int ply,
                                    PvLine& pv, int eval);
@@ -200,7 +195,6 @@ private:
     int verifiedScore(Board& board, const NodeInfo& child, int beta, int newDepth, int reduction,
                       int ply, PvLine& line);
     void learnRefutation(const Board& board, const Move& move, int depth, int ply);
-    bool makeNextLegalMove(MovePicker& picker, Board& board, Move& move, UndoRecord& undo);
     void storeResult(Key key, int best, int startAlpha, int depth, int ply, const Move& bestMove);
 
     // The last iteration that ran to its end: its line holds the move the search plays.
