@@ -41,7 +41,6 @@ public:
     Board();
     Board(const Board& other);
     Board& operator=(const Board& other);
-    virtual ~Board() = default;
 
     // Position set-up and text forms.
     void setStartPosition();

@@ -195,7 +195,6 @@ public:
     explicit MoveIterator(MoveList& external) : list(&external) { list->reset(); }
     MoveIterator(const MoveIterator&) = delete;
     MoveIterator& operator=(const MoveIterator&) = delete;
-    virtual ~MoveIterator() = default;
 
     MoveList ownList;
     MoveList* list;

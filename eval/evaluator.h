@@ -13,7 +13,6 @@
 class Evaluator {
 public:
     Evaluator();
-    virtual ~Evaluator() = default;
 
     // Read-only on the board; the bounds are the caller's window and are only read. The board must
     // be playable (Board::isPlayable: one king per colour, at most 32 pieces): the front end

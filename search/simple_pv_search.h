@@ -50,16 +50,15 @@ public:
     SimplePVSearch();
     SimplePVSearch(const SimplePVSearch&) = delete;
     SimplePVSearch& operator=(const SimplePVSearch&) = delete;
-    virtual ~SimplePVSearch() = default;
 
     // One complete search on a copy of board: info lines, then one bestmove line (when
     // outputEnabled). Needs attach() first.
-    virtual void search(const Board& board);
+    void search(const Board& board);
     // Leaves of the legal move tree to depth, through the move picker down to the last ply, whose
     // legal moves are counted without being made; prints its node count and time at ply 1 when
     // outputEnabled. Negative depths count as 0. Needs no table.
-    virtual std::int64_t perft(Board& board, int depth, int ply);
-    virtual int getScore() { return lastScore; }
+    std::int64_t perft(Board& board, int depth, int ply);
+    int getScore() const { return lastScore; }
     // The bestmove line of the last search, also when outputEnabled was off.
     const std::string& lastAnswer() const { return answer; }
 

@@ -74,8 +74,6 @@ public:
     // Requests above this are served with this size, so the sizing loop always ends.
     static constexpr long MAX_SIZE_MB = 1L << 18;
 
-    virtual ~TranspositionTable() = default;
-
     // Empties every slot and restarts the generation count; the store count is left alone. Only
     // while no search runs.
     void clear();
