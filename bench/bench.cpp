@@ -121,8 +121,7 @@ struct Tally {
 // An empty table, or null after saying why there is none.
 std::unique_ptr<TranspositionTable> freshTable(long sizeMb) {
     std::string failure;
-    std::unique_ptr<TranspositionTable> table =
-        TranspositionTable::create(sizeMb, "Bench", failure);
+    std::unique_ptr<TranspositionTable> table = TranspositionTable::create(sizeMb, failure);
     if (!table) writeLine(failure);
     return table;
 }

@@ -154,8 +154,7 @@ HashSlot& chooseVictim(HashBucket& bucket, std::uint16_t generation) {
 
 }  // namespace
 
-std::unique_ptr<TranspositionTable> TranspositionTable::create(long sizeMb, const std::string& name,
-                                                               std::string& failure) {
+std::unique_ptr<TranspositionTable> TranspositionTable::create(long sizeMb, std::string& failure) {
     const std::uint64_t megabytes = tableMegabytes(sizeMb);
     const std::uint64_t bytes = megabytes * BYTES_PER_MB;
     // The byte count is computed in 64 bits; a 32-bit build cannot address 2 GiB in one array.
@@ -165,7 +164,6 @@ std::unique_ptr<TranspositionTable> TranspositionTable::create(long sizeMb, cons
     }
     std::unique_ptr<TranspositionTable> table(new TranspositionTable());
     table->sizeMb = static_cast<unsigned long>(sizeMb > 0 ? sizeMb : 0);
-    table->name = name;
     table->bucketCount = static_cast<unsigned long>(bytes / sizeof(HashBucket));
     table->indexMask = table->bucketCount - 1;
     std::string reason;

@@ -68,8 +68,7 @@ public:
     // request (capped at MAX_SIZE_MB). Returns nullptr when the memory cannot be had or the size
     // cannot be addressed in this build; failure then holds the whole message for the user,
     // "Failed to allocate memory for transposition table: " followed by the reason.
-    static std::unique_ptr<TranspositionTable> create(long sizeMb, const std::string& name,
-                                                      std::string& failure);
+    static std::unique_ptr<TranspositionTable> create(long sizeMb, std::string& failure);
 
     // Requests above this are served with this size, so the sizing loop always ends.
     static constexpr long MAX_SIZE_MB = 1L << 18;
@@ -112,7 +111,6 @@ public:
     static void countStoresInLane(int lane);
 
     unsigned long sizeMb = 0;
-    std::string name;
     unsigned long bucketCount = 0;
     unsigned long indexMask = 0;
     // Aligned raw memory, so that the kernel can back it with huge pages (see create).

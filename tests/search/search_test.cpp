@@ -342,7 +342,7 @@ TEST_F(SearchResults, TableHasNoFalseHitsAtTheSmallestAndAtALargeSize) {
     constexpr std::uint64_t MIN_PROBES = 500000;
     for (long sizeMb : {1L, 1024L}) {
         std::string failure;
-        auto audited = TranspositionTable::create(sizeMb, "Audit", failure);
+        auto audited = TranspositionTable::create(sizeMb, failure);
         ASSERT_TRUE(audited) << failure;
         audited->enableAudit();
         search->attach(audited.get(), &stop);
