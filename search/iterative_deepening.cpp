@@ -137,10 +137,7 @@ void SimplePVSearch::resetPerSearchState() {
     for (auto& row : historyTable) {
         for (std::int32_t& entry : row) entry = 0;
     }
-    // The last ply's slots are never read by a search, which ends at ply 98.
-    for (int ply = 0; ply < MAX_PLY; ++ply) {
-        killerMoves[ply][0] = killerMoves[ply][1] = Move{0, 0, 0, 0, 0};
-    }
+    for (auto& slots : killerMoves) slots[0] = slots[1] = NO_MOVE;
     for (std::uint64_t& count : rootNodeCounts) count = 0;
     rootMoves.list->count = 0;
     rootMoves.list->cursor = 0;

@@ -7,11 +7,7 @@
 #include "search/move_picker.h"
 
 SimplePVSearch::SimplePVSearch() {
-    for (auto& slots : killerMoves) slots[0] = slots[1] = NO_MOVE;
-    for (std::uint64_t& count : rootNodeCounts) count = 0;
-    for (auto& row : historyTable) {
-        for (std::int32_t& entry : row) entry = 0;
-    }
+    resetPerSearchState();
 }
 
 void SimplePVSearch::attach(TranspositionTable* hashTable, const std::atomic<bool>* stopFlag,
