@@ -17,7 +17,6 @@ using namespace search_facts;
 
 namespace {
 
-constexpr int MAX_ITERATIONS = MAX_PLY;  // deeper iterations could not reach a new ply
 constexpr double DEADLINE_RESERVE_MS = 10.0;
 constexpr double MAX_DEADLINE_MICROS = 1e17;  // far beyond any game, well inside 64 bits
 constexpr long PROGRESS_OUTPUT_MS = 1500;
@@ -234,10 +233,10 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
         easyMove = list.moves[0];
     }
 
-    // 5. The depth loop: one iteration per depth, bounded by the ply capacity whatever depth was
-    //    asked for.
-    int scores[MAX_ITERATIONS + 1] = {};
-    long times[MAX_ITERATIONS + 1] = {};
+    // 5. The depth loop: one iteration per depth, whatever depth was asked for no deeper than
+    //    MAX_PLY, since a deeper one could not reach a new ply.
+    int scores[PLY_SLOTS] = {};
+    long times[PLY_SLOTS] = {};
     Move bestMove = NO_MOVE;
     Move ponderMove = NO_MOVE;
     completed.line.clear();
@@ -245,7 +244,7 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     completed.selDepth = 0;
     completed.alpha = alpha;
     completed.beta = beta;
-    const int lastDepth = std::min(limits.depthBound(), MAX_ITERATIONS);
+    const int lastDepth = std::min(limits.depthBound(), MAX_PLY);
     for (int depth = 1; depth <= lastDepth; ++depth) {
         // 6. Left-out iteration: a helper thread skips the depths of its pattern and passes the
         //    score before on to the next window.

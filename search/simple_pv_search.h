@@ -5,7 +5,7 @@
 //
 // Scores are centipawns from the side to move's view within -MATE_VALUE ... MATE_VALUE; a side
 // checkmated at ply p scores p - MATE_VALUE. Plies run from 0 at the root to MAX_PLY; nothing is
-// searched beyond ply 98.
+// searched beyond MAX_SEARCH_PLY.
 #pragma once
 
 #include <atomic>
@@ -22,8 +22,10 @@
 #include "search/search_limits.h"
 #include "search/transposition_table.h"
 
-constexpr int PLY_SLOTS = MAX_PLY + 1;
-constexpr int MAX_SEARCH_PLY = 98;  // a node beyond this ply returns its static evaluation
+constexpr int PLY_SLOTS = MAX_PLY + 1;  // a line of MAX_PLY moves after the move that heads it
+// A node beyond this ply returns its static evaluation. Two plies short of MAX_PLY, so that the
+// lines, the killer slots and the mate scores of the nodes still searched stay within it.
+constexpr int MAX_SEARCH_PLY = MAX_PLY - 2;
 constexpr std::int64_t NO_DEADLINE = INT64_MAX;
 
 class MovePicker;
