@@ -496,7 +496,7 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
         }
 
         // 7. No legal move at the root: checkmate scores as being mated now, stalemate as a draw.
-        if (list.count == 0) return rootNode.inCheck ? -MATE_VALUE : 0;
+        if (list.count == 0) return rootNode.inCheck ? matedIn(0) : 0;
 
         // 8. Fail low: no move reached alpha, so the best score lies below the window; alpha is
         //    lowered and every move searched again.

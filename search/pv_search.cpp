@@ -1,5 +1,7 @@
 // The principal-variation search: open-window nodes, which prune nothing and take no cut-off
 // from the table, so that the reported line and score are searched in full.
+#include <algorithm>
+
 #include "search/move_facts.h"
 #include "search/move_picker.h"
 #include "search/simple_pv_search.h"
@@ -34,8 +36,8 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
     line.length = 0;
     Move hashMove = NO_MOVE;
     const int startAlpha = alpha;
-    if (alpha < ply - MATE_VALUE) alpha = ply - MATE_VALUE;
-    if (beta > MATE_VALUE - 1 - ply) beta = MATE_VALUE - 1 - ply;
+    alpha = std::max(alpha, matedIn(ply));
+    beta = std::min(beta, mateIn(ply + 1));
     if (alpha >= beta) return alpha;
 
     // 5. Table: here it only suggests the first move; the reported line and score are searched
@@ -104,7 +106,7 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
     // 12. Result: without a legal move, checkmate or stalemate. The table keeps an exact score
     //     with its move when some move raised the window the node was called with, else an
     //     upper bound.
-    if (legal == 0) return node.inCheck ? ply - MATE_VALUE : 0;
+    if (legal == 0) return node.inCheck ? matedIn(ply) : 0;
     storeResult(key, best.score, startAlpha, depth, ply, best.move);
     return best.score;
 }

@@ -58,8 +58,8 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
 
     // 4. Mate distance: no line from here mates sooner than at the next ply or is mated sooner
     //    than now; when that alone puts beta out of reach or below every line, the node is decided.
-    if (ply - (MATE_VALUE - 1) > beta) return beta;
-    if (beta > MATE_VALUE - 1 - ply) return beta - 1;
+    if (matedIn(ply) >= beta) return beta;
+    if (beta > mateIn(ply + 1)) return beta - 1;
 
     // 5. Table: a bound from a search at least this deep decides the node, one that rests on a
     //    null move only where a null move would be allowed again; otherwise its move goes first.
@@ -172,7 +172,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
 
     // 16. Result: without a legal move, checkmate or stalemate; otherwise every move failed low
     //     and the table keeps the best score as an upper bound.
-    if (legal == 0) return node.inCheck ? ply - MATE_VALUE : 0;
+    if (legal == 0) return node.inCheck ? matedIn(ply) : 0;
     table->store(key, best, depth, ply, BOUND_UPPER, NO_MOVE);
     return best;
 }
