@@ -338,6 +338,9 @@ TEST_F(SearchResults, SecondSearchOfAPositionCostsAboutAsMuchAsTheFirst) {
 // 32 check bits leave about 4 x 2^-32 per probe at every size, so this search meets none; taking
 // both from the same bits left 8 check bits at 1 GB and 18 at 1 MB.
 TEST_F(SearchResults, TableHasNoFalseHitsAtTheSmallestAndAtALargeSize) {
+#ifndef GALVORIN_PROBE_AUDIT
+    GTEST_SKIP() << "the probe audit is compiled only into builds configured with it";
+#else
     constexpr int AUDIT_DEPTH = 14;
     constexpr std::uint64_t MIN_PROBES = 500000;
     for (long sizeMb : {1L, 1024L}) {
@@ -353,6 +356,7 @@ TEST_F(SearchResults, TableHasNoFalseHitsAtTheSmallestAndAtALargeSize) {
         EXPECT_GT(audit.hits, audit.probes / 10) << sizeMb << " MB";
         EXPECT_LE(audit.falseHits, 1u) << sizeMb << " MB, " << audit.probes << " probes";
     }
+#endif
 }
 
 TEST_F(SearchResults, DepthBeyondThePlyCapacityIsBounded) {
