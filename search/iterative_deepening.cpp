@@ -434,8 +434,9 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
     line.length = 0;
     CheckTeller checkTeller(board);
     for (;;) {
-        // 1. Order: the moves that needed the most nodes before are the likeliest to be best.
-        sortByCounts(rootMoves, rootNodeCounts);
+        // 1. Order: by score, the moves that failed low last behind the others; among equal
+        //    scores the moves that needed the most nodes before are the likeliest to be best.
+        sortByScoreThenCounts(rootMoves, rootNodeCounts);
         list.cursor = 0;
 
         // 2. The moves, in that order, without the first moves of the lines already chosen; once
@@ -508,7 +509,7 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
         }
 
         // 9. Pass done: the moves are sorted for the next one; the best score is the pass's.
-        sortByCounts(rootMoves, rootNodeCounts);
+        sortByScoreThenCounts(rootMoves, rootNodeCounts);
         list.cursor = 0;
         return localAlpha;
     }

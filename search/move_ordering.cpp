@@ -209,7 +209,7 @@ void SimplePVSearch::sortByScore(MoveIterator& iterator) {
     stableSortDescending(list, nullptr, [&list](std::size_t i) { return list.moves[i].score; });
 }
 
-void SimplePVSearch::sortByCounts(MoveIterator& iterator, std::uint64_t* counts) {
+void SimplePVSearch::sortByScoreThenCounts(MoveIterator& iterator, std::uint64_t* counts) {
     MoveList& list = *iterator.list;
     stableSortDescending(list, counts, [counts](std::size_t i) { return counts[i]; });
     stableSortDescending(list, counts, [&list](std::size_t i) { return list.moves[i].score; });

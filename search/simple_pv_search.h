@@ -103,7 +103,9 @@ public:
     void updateKillers(const Board& board, const Move& move, int ply);
     void updateHistory(const Board& board, const Move& move, int depth);
     static void sortByScore(MoveIterator& iterator);
-    static void sortByCounts(MoveIterator& iterator, std::uint64_t* counts);
+    // The root's order: by score, equal scores by the node counts (which move with their moves),
+    // equal counts in the order before.
+    static void sortByScoreThenCounts(MoveIterator& iterator, std::uint64_t* counts);
 
     // The searches.
     int iterativeDeepening(Board& board);
