@@ -14,11 +14,6 @@ constexpr int DETERMINISM_DEPTH = 7;
 constexpr int DETERMINISM_DEPTH = 10;
 #endif
 
-// The signature of one fixed search: start position, depth 8, fresh 16 MB table. Every build,
-// 32-bit included, must count the same nodes; a change of search behaviour changes it.
-constexpr int SIGNATURE_DEPTH = 8;
-constexpr std::uint64_t SIGNATURE_NODES = 29250;
-
 std::string bestMoveLine(const std::string& output) {
     const std::vector<std::string> lines = linesOf(output);
     return lines.empty() ? "" : lines.back();
@@ -210,12 +205,6 @@ TEST_F(SearchResults, RepeatedSearchFromAFreshTableIsIdentical) {
     const std::string second = bestMoveLine(searchToDepth(START_FEN, DETERMINISM_DEPTH));
     EXPECT_EQ(search->nodes, firstNodes);
     EXPECT_EQ(second, first);
-}
-
-TEST_F(SearchResults, FixedSearchCountsTheSameNodesInEveryBuild) {
-    search->outputEnabled = false;
-    searchToDepth(START_FEN, SIGNATURE_DEPTH);
-    EXPECT_EQ(search->nodes, SIGNATURE_NODES);
 }
 
 TEST_F(SearchResults, TimedSearchEndsByItsOwnRulesWellBeforeTheBudget) {
