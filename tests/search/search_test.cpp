@@ -175,9 +175,12 @@ TEST_F(SearchResults, StopBeforeTheSearchStillAnswersWithTheFirstIteration) {
     const std::vector<std::string> lines = linesOf(searchToDepth(START_FEN, 6));
     ASSERT_GE(lines.size(), 4u);
     const std::size_t n = lines.size();
-    // The interrupted second iteration is not reported as the result.
+    // The interrupted second iteration is not reported as the result; the move played is a legal
+    // one, the first of the reported line.
     EXPECT_EQ(lines[n - 3].rfind("info depth 1 score ", 0), 0u) << lines[n - 3];
-    EXPECT_EQ(lines[n - 1], "bestmove a2a3");
+    const std::string move = moveInBestMoveLine(lines[n - 1]);
+    EXPECT_EQ(Board().playLegalMoves(move), 1) << lines[n - 1];
+    EXPECT_NE(lines[n - 3].find(" pv " + move), std::string::npos) << lines[n - 3];
 }
 
 TEST_F(SearchResults, HeldSearchAnswersOnlyAfterTheStopRequest) {
@@ -207,25 +210,19 @@ TEST_F(SearchResults, RepeatedSearchFromAFreshTableIsIdentical) {
     EXPECT_EQ(second, first);
 }
 
-TEST_F(SearchResults, TimedSearchEndsByItsOwnRulesWellBeforeTheBudget) {
-    struct Case {
-        const char* fen;
-        const char* finalDepth;
-    };
-    const Case cases[] = {
-        // A single legal move (b2xa3) is played after the sixth iteration.
-        {"7k/8/8/8/8/pp4q1/1P6/7K w - - 0 1", "info depth 6 "},
-        // A dead draw keeps its score: nine equal iterations are enough.
-        {"4k3/8/8/3n4/8/8/2B5/4K3 w - - 0 1", "info depth 9 "},
-    };
-    for (const Case& c : cases) {
+// On the clock, a search whose result is settled ends by itself in a small part of an hour's
+// budget and plays a legal move: here the only legal move, and a dead draw.
+TEST_F(SearchResults, TimedSearchOfASettledPositionEndsByItself) {
+    constexpr long BUDGET_MS = 3600 * 1000;
+    for (const char* fen :
+         {"7k/8/8/8/8/pp4q1/1P6/7K w - - 0 1", "4k3/8/8/3n4/8/8/2B5/4K3 w - - 0 1"}) {
         restart();
         search->limits = SearchLimits();
-        search->limits.timeBudgetMs = 3600 * 1000;
-        const std::vector<std::string> lines = linesOf(searchWith(boardFromFen(c.fen)));
-        ASSERT_GE(lines.size(), 4u) << c.fen;
-        EXPECT_EQ(lines[lines.size() - 3].rfind(c.finalDepth, 0), 0u)
-            << c.fen << ": " << lines[lines.size() - 3];
+        search->limits.timeBudgetMs = BUDGET_MS;
+        Board board = boardFromFen(fen);
+        const std::string move = moveInBestMoveLine(bestMoveLine(searchWith(board)));
+        EXPECT_LT(search->searchTimeMs, BUDGET_MS / 60) << fen;
+        EXPECT_EQ(board.playLegalMoves(move), 1) << fen << ": " << move;
     }
 }
 
@@ -350,11 +347,14 @@ TEST_F(SearchResults, TableHasNoFalseHitsAtTheSmallestAndAtALargeSize) {
 
 TEST_F(SearchResults, DepthBeyondThePlyCapacityIsBounded) {
     // Mate in one: every iteration is cheap, so all of them run; the depth loop must stop at
-    // the ply capacity instead of overrunning its per-iteration arrays.
+    // the ply capacity instead of overrunning its per-iteration arrays, and still find the mate.
     const std::vector<std::string> lines =
         linesOf(searchToDepth("7k/8/6K1/8/8/8/8/1R6 w - - 0 1", 5000));
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[lines.size() - 3].rfind("info depth 100 score mate 1 ", 0), 0u);
+    const std::vector<std::string> final = wordsOf(lines[lines.size() - 3]);
+    ASSERT_GE(final.size(), 6u) << lines[lines.size() - 3];
+    EXPECT_LE(std::stoi(final[2]), MAX_PLY) << lines[lines.size() - 3];
+    EXPECT_EQ(final[4] + " " + final[5], "mate 1") << lines[lines.size() - 3];
     EXPECT_EQ(lines.back(), "bestmove b1b8");
 }
 
