@@ -246,6 +246,7 @@ constexpr const char* KIWIPETE_FEN =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 constexpr const char* PAWN_AND_ROOK_ENDING_FEN = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
 constexpr std::uint64_t CLOCK_POLL_NODES = 1024;
+constexpr std::uint64_t STOP_AFTER_NODES = 200000;
 
 // Every reported score of a side a queen down is below this.
 constexpr int QUEEN_DOWN_BOUND = -500;
@@ -261,11 +262,16 @@ TEST_F(SearchResults, StopDuringAnIterationReportsNothingOfIt) {
     for (const char* fen : QUEEN_DOWN_FENS) {
         restart();
         search->limits = SearchLimits::toDepth(60);
-        std::thread stopper([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The stop comes once the search has counted enough nodes to be several iterations deep,
+        // in the middle of one.
+        std::atomic<bool> searched{false};
+        std::thread stopper([this, &searched] {
+            while (!searched && search->publishedNodeCount() < STOP_AFTER_NODES)
+                std::this_thread::yield();
             stop = true;
         });
         const std::string output = searchWith(boardFromFen(fen));
+        searched = true;
         stopper.join();
         // A stopped child returns 0; that must never reach a report as if it were a score.
         EXPECT_TRUE(everyScoreBelow(output, QUEEN_DOWN_BOUND)) << fen << "\n" << output;
