@@ -4,7 +4,6 @@
 
 #include "core/processor_clock.h"
 #include "search/move_facts.h"
-#include "search/move_picker.h"
 
 SimplePVSearch::SimplePVSearch() {
     resetPerSearchState();

@@ -28,7 +28,6 @@ constexpr int PLY_SLOTS = MAX_PLY + 1;  // a line of MAX_PLY moves after the mov
 constexpr int MAX_SEARCH_PLY = MAX_PLY - 2;
 constexpr std::int64_t NO_DEADLINE = INT64_MAX;
 
-class MovePicker;
 class SearchThreads;
 
 // What a parent tells a child.
