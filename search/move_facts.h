@@ -64,7 +64,7 @@ inline bool hasPiecesBesidesPawns(const Board& board) {
     return pieces != 0;
 }
 
-// What the piece that has just moved to `to` means for extensions and reductions.
+// What the piece arriving on `to` means for extensions and reductions.
 struct ArrivalFacts {
     bool seventh;  // a pawn now one step from promotion
     bool passed;   // a pawn with no pawn ahead of it on its own or a neighbouring file
@@ -100,6 +100,8 @@ struct MoveFacts {
     int childDepth(int depth) const { return depth - 1 + extension; }
 };
 
+// For a move of a node whose side to move is inCheck; givesCheck as the node's CheckTeller
+// tells it.
 inline MoveFacts moveFacts(const Board& board, const Move& move, bool inCheck, bool givesCheck) {
     const ArrivalFacts arrival = arrivalFacts(board, arrivingPiece(board, move), move.to);
     const int extension = inCheck || arrival.seventh ? 1 : 0;
