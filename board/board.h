@@ -54,7 +54,6 @@ public:
     Board();
     Board(const Board& other);
     Board& operator=(const Board& other);
-    virtual ~Board() = default;
 
     // Position set-up and text forms.
     // In Chess960 the castling field may name any rook of the back rank (KQkq for the outermost

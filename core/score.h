@@ -9,13 +9,21 @@ constexpr int SCORE_LIMIT = 20000;
 // A side checkmated at ply p scores p - MATE_VALUE: the nearer the mate, the larger the score.
 constexpr int MATE_VALUE = SCORE_LIMIT;
 
+// The score of the side to move at a node when it mates, or is mated, at ply.
+constexpr int mateIn(int ply) {
+    return MATE_VALUE - ply;
+}
+constexpr int matedIn(int ply) {
+    return ply - MATE_VALUE;
+}
+
 // Plies run from 0 at the root to MAX_PLY; no line of the search is longer.
 constexpr int MAX_PLY = 100;
 
 // A mate at the search's ply limit, the farthest one it can find. Scores from here outward are
 // mate scores: the table keeps them as distances from the storing node, and the pruning rules
 // leave bounds beyond it alone.
-constexpr int MATE_IN_MAX_PLY = MATE_VALUE - MAX_PLY;
+constexpr int MATE_IN_MAX_PLY = mateIn(MAX_PLY);
 
 // Scores beyond +-MATE_REPORT_LIMIT are reported as "mate N". The band is wider than the search's
 // own mate scores: a mate the table hands to a node at another ply may lie up to MAX_PLY plies

@@ -177,11 +177,10 @@ struct MoveList {
     // Counted in the build's own word, so that the 32-bit build keeps each in one register.
     std::size_t count;
     std::size_t cursor;
-    std::size_t savedCursor;
 
     // Only the counters: no reader looks past count, and clearing every slot would cost a 5 KB
     // write at each search node.
-    void reset() { count = cursor = savedCursor = 0; }
+    void reset() { count = cursor = 0; }
     void append(int from, int to, int promotion, int type) {
         if (count < MAX_MOVES) moves[count++] = Move{from, to, promotion, 0, type};
     }
@@ -195,7 +194,6 @@ public:
     explicit MoveIterator(MoveList& external) : list(&external) { list->reset(); }
     MoveIterator(const MoveIterator&) = delete;
     MoveIterator& operator=(const MoveIterator&) = delete;
-    virtual ~MoveIterator() = default;
 
     MoveList ownList;
     MoveList* list;

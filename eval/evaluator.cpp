@@ -47,7 +47,7 @@ int Evaluator::bishopPairBonus(const Board& board, int color) {
     return (bishops & LIGHT_SQUARES) && (bishops & DARK_SQUARES) ? BISHOP_PAIR_BONUS : 0;
 }
 
-int Evaluator::evaluate(const Board& board, const int& alpha, const int& beta) const {
+int Evaluator::evaluate(const Board& board, int alpha, int beta) const {
     assert(board.phase >= 0 && board.phase <= MAX_PHASE);
     const int us = board.sideToMove;
     const int them = us ^ 1;

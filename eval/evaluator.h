@@ -13,13 +13,12 @@
 class Evaluator {
 public:
     Evaluator();
-    virtual ~Evaluator() = default;
 
     // Read-only on the board; the bounds are the caller's window and are only read. The board must
     // be playable (Board::isPlayable: one king per colour, at most 32 pieces): the front end
     // refuses other positions and a legal search never captures a king. The phase, which indexes
     // the tables, is asserted; a board without a king is still scored within the score range.
-    int evaluate(const Board& board, const int& alpha, const int& beta) const;
+    int evaluate(const Board& board, int alpha, int beta) const;
 
     int pieceSquareValue(int phase, int piece, int square) const {
         assert(phase >= 0 && phase <= MAX_PHASE && piece >= 0 && piece < PIECE_CODES &&

@@ -42,8 +42,7 @@ std::uint64_t ratePerSecond(std::uint64_t count, double seconds) {
 
 std::unique_ptr<TranspositionTable> freshBenchTable(long sizeMb) {
     std::string failure;
-    std::unique_ptr<TranspositionTable> table =
-        TranspositionTable::create(sizeMb, "Bench", failure);
+    std::unique_ptr<TranspositionTable> table = TranspositionTable::create(sizeMb, failure);
     if (!table) writeLine(failure);
     return table;
 }

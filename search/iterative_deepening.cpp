@@ -17,7 +17,6 @@ using namespace search_facts;
 
 namespace {
 
-constexpr int MAX_ITERATIONS = MAX_PLY;  // deeper iterations could not reach a new ply
 constexpr long PROGRESS_OUTPUT_MS = 1500;
 constexpr long CURRENT_MOVE_OUTPUT_MS = 1000;  // a search this long names the root move it is on
 constexpr int EASY_MOVE_MARGIN = 500;
@@ -108,10 +107,7 @@ void SimplePVSearch::resetPerSearchState() {
     for (auto& row : historyTable) {
         for (std::int32_t& entry : row) entry = 0;
     }
-    // The last ply's slots are never read by a search, which ends at ply 98.
-    for (int ply = 0; ply < MAX_PLY; ++ply) {
-        killerMoves[ply][0] = killerMoves[ply][1] = Move{0, 0, 0, 0, 0};
-    }
+    for (auto& slots : killerMoves) slots[0] = slots[1] = NO_MOVE;
     for (std::uint64_t& count : rootNodeCounts) count = 0;
     rootMoves.list->count = 0;
     rootMoves.list->cursor = 0;
@@ -208,10 +204,10 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
         easyMove = list.moves[0];
     }
 
-    // 5. The depth loop: one iteration per depth, bounded by the ply capacity whatever depth was
-    //    asked for.
-    int scores[MAX_ITERATIONS + 1] = {};
-    long times[MAX_ITERATIONS + 1] = {};
+    // 5. The depth loop: one iteration per depth, whatever depth was asked for no deeper than
+    //    MAX_PLY, since a deeper one could not reach a new ply.
+    int scores[PLY_SLOTS] = {};
+    long times[PLY_SLOTS] = {};
     Move bestMove = NO_MOVE;
     Move ponderMove = NO_MOVE;
     completed.line.clear();
@@ -219,7 +215,7 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     completed.selDepth = 0;
     completed.alpha = alpha;
     completed.beta = beta;
-    const int lastDepth = std::min(limits.depthBound(), MAX_ITERATIONS);
+    const int lastDepth = std::min(limits.depthBound(), MAX_PLY);
     for (int depth = 1; depth <= lastDepth; ++depth) {
         // 6. Left-out iteration: a helper thread skips the depths of its pattern and passes the
         //    score before on to the next window.
@@ -324,24 +320,25 @@ void SimplePVSearch::waitUntilAnswerWanted() const {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-int SimplePVSearch::searchRootMove(Board& board, const Move& move, int alpha, int beta, int depth,
-                                   bool fullWindow, bool reduceOk, PvLine& line) {
+int SimplePVSearch::searchRootMove(Board& board, const Move& move, const MoveFacts& facts,
+                                   int alpha, int beta, int depth, bool fullWindow, int reduction,
+                                   PvLine& line) {
     UndoRecord undo;
     board.makeMove(move, undo);
-    const MadeMove made = madeMoveFacts(board, move, rootNode.inCheck, depth);
+    const NodeInfo child{facts.givesCheck, move};
+    const int newDepth = facts.childDepth(depth);
 
     line.length = 0;
     int score;
     if (fullWindow) {
-        score = -pvSearch(board, made.child, -beta, -alpha, made.depth, 1, line);
+        score = -pvSearch(board, child, -beta, -alpha, newDepth, 1, line);
     } else {
-        // A late quiet move is first tried one ply shallower with a zero window; only a move
-        // that beats the best so far is searched in full.
-        const bool reduce = made.reducible && reduceOk;
-        score = -zwSearch(board, made.child, -alpha, made.depth - (reduce ? 1 : 0), 1, line, true);
+        // A late quiet move is first tried shallower with a zero window; only a move that beats
+        // the best so far is searched in full.
+        score = -zwSearch(board, child, -alpha, newDepth - reduction, 1, line, true);
         if (score > alpha) {
             line.length = 0;
-            score = -pvSearch(board, made.child, -beta, -alpha, made.depth, 1, line);
+            score = -pvSearch(board, child, -beta, -alpha, newDepth, 1, line);
         }
     }
     board.unmakeMove(undo);
@@ -395,9 +392,11 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
     MoveList& list = *rootMoves.list;
     PvLine line;
     line.length = 0;
+    CheckTeller checkTeller(board);
     for (;;) {
-        // 1. Order: the moves that needed the most nodes before are the likeliest to be best.
-        sortByCounts(rootMoves, rootNodeCounts);
+        // 1. Order: by score, the moves that failed low last behind the others; among equal
+        //    scores the moves that needed the most nodes before are the likeliest to be best.
+        sortByScoreThenCounts(rootMoves, rootNodeCounts);
         list.cursor = 0;
 
         // 2. The moves, in that order, without the first moves of the lines already chosen; once
@@ -415,15 +414,18 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
                 writeLine("info currmove " + moveToText(move) + " currmovenumber " +
                           std::to_string(moveNumber));
             }
-            const bool reduceOk = depth > 3 && quiets > 2;
+            const MoveFacts facts =
+                moveFacts(board, move, rootNode.inCheck, checkTeller.givesCheck(move));
+            const int reduction =
+                lateMoveReduction(board, move, facts, depth, quiets, ROOT_REDUCTIONS);
             bool fullWindow = moveNumber == 1 || last > localAlpha;
             for (;;) {
                 // 3. Search of the move: the first with the full window, the others with a zero
                 //    window first (searchRootMove), a move that failed high again in full; its
                 //    nodes are charged to it for the next ordering.
                 const std::uint64_t before = nodes;
-                last = searchRootMove(board, move, localAlpha, localBeta, depth, fullWindow,
-                                      reduceOk, line);
+                last = searchRootMove(board, move, facts, localAlpha, localBeta, depth, fullWindow,
+                                      reduction, line);
                 rootNodeCounts[k] += nodes - before;
                 // A stopped search of the move proves nothing, and neither does the iteration.
                 if (stopped) return localAlpha;
@@ -455,7 +457,7 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
         }
 
         // 7. No legal move at the root: checkmate scores as being mated now, stalemate as a draw.
-        if (list.count == 0) return rootNode.inCheck ? -MATE_VALUE : 0;
+        if (list.count == 0) return rootNode.inCheck ? matedIn(0) : 0;
 
         // 8. Fail low: no move reached alpha, so the best score lies below the window; alpha is
         //    lowered and every move searched again.
@@ -467,7 +469,7 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
         }
 
         // 9. Pass done: the moves are sorted for the next one; the best score is the pass's.
-        sortByCounts(rootMoves, rootNodeCounts);
+        sortByScoreThenCounts(rootMoves, rootNodeCounts);
         list.cursor = 0;
         return localAlpha;
     }

@@ -65,13 +65,13 @@ inline bool hasPiecesBesidesPawns(const Board& board) {
     return pieces != 0;
 }
 
-// What the piece that has just moved to `to` means for extensions and reductions.
+// What the piece arriving on `to` means for extensions and reductions.
 struct ArrivalFacts {
     bool seventh;  // a pawn now one step from promotion
     bool passed;   // a pawn with no pawn ahead of it on its own or a neighbouring file
 };
 
-// For piece arriving on `to`, asked after the move or before it: no move takes or moves a pawn
+// For piece arriving on `to`, asked before the move or after it: no move takes or moves a pawn
 // ahead of its own destination, so the pawns that count are the same either way.
 inline ArrivalFacts arrivalFacts(const Board& board, int piece, int to) {
     if (pieceKind[piece] != PAWN) return {false, false};
@@ -86,11 +86,41 @@ inline int arrivingPiece(const Board& board, const Move& move) {
     return move.promotion == EMPTY ? board.squares[move.from] : move.promotion;
 }
 
-// One ply more for a move made in check (every reply is forced) and for a pawn that reaches the
-// rank before promotion (its promotion must not fall behind the horizon).
-inline int extensionOf(bool parentInCheck, const ArrivalFacts& arrival) {
-    return parentInCheck || arrival.seventh ? 1 : 0;
+// What a move means for searching it, told before it is made, in the same way at every node.
+struct MoveFacts {
+    bool givesCheck;
+    ArrivalFacts arrival;
+    // One ply more for a move made in check (every reply is forced) and for a pawn that reaches
+    // the rank before promotion (its promotion must not fall behind the horizon).
+    int extension;
+    // A quiet move that is neither extended, a check nor a passed pawn's: the only kind a late
+    // move reduction may search shallower.
+    bool reducible;
+
+    // The depth the child is searched to, in a node searched to depth.
+    int childDepth(int depth) const { return depth - 1 + extension; }
+};
+
+// For a move of a node whose side to move is inCheck; givesCheck as the node's CheckTeller
+// tells it.
+inline MoveFacts moveFacts(const Board& board, const Move& move, bool inCheck, bool givesCheck) {
+    const ArrivalFacts arrival = arrivalFacts(board, arrivingPiece(board, move), move.to);
+    const int extension = inCheck || arrival.seventh ? 1 : 0;
+    const bool reducible =
+        extension == 0 && move.type == MOVE_QUIET && !givesCheck && !arrival.passed;
+    return {givesCheck, arrival, extension, reducible};
 }
+
+// Late move reductions: a quiet move late in a node's order rarely refutes it, so it is searched
+// shallower first. From which depth a node reduces, and whether deep nodes reduce by more than
+// one ply, differs by the kind of node.
+struct ReductionRule {
+    int minDepth;
+    bool deepReductions;
+};
+constexpr ReductionRule ROOT_REDUCTIONS{4, false};
+constexpr ReductionRule PV_REDUCTIONS{3, false};
+constexpr ReductionRule ZERO_WINDOW_REDUCTIONS{3, true};
 
 // Tells, move after move of one node, whether each gives check, before it is made. Most nodes that
 // ask about one move ask about no other, so the first is tested in full; from the second on, the

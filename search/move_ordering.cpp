@@ -80,7 +80,6 @@ Move* SimplePVSearch::pickBest(MoveIterator& iterator) {
 
 void SimplePVSearch::scoreMoves(const Board& board, MoveIterator& iterator) const {
     MoveList& list = *iterator.list;
-    list.savedCursor = list.cursor;
     const int phase = board.phase;
     for (std::size_t i = list.cursor; i < list.count; ++i) {
         Move& move = list.moves[i];
@@ -108,7 +107,6 @@ void SimplePVSearch::scoreMoves(const Board& board, MoveIterator& iterator) cons
         move.score += moveTypeBonus[move.type];
         list.scores[i] = move.score;
     }
-    list.cursor = list.savedCursor;
 }
 
 int SimplePVSearch::staticExchange(const Board& board, const Move& move) {
@@ -211,7 +209,7 @@ void SimplePVSearch::sortByScore(MoveIterator& iterator) {
     stableSortDescending(list, nullptr, [&list](std::size_t i) { return list.moves[i].score; });
 }
 
-void SimplePVSearch::sortByCounts(MoveIterator& iterator, std::uint64_t* counts) {
+void SimplePVSearch::sortByScoreThenCounts(MoveIterator& iterator, std::uint64_t* counts) {
     MoveList& list = *iterator.list;
     stableSortDescending(list, counts, [counts](std::size_t i) { return counts[i]; });
     stableSortDescending(list, counts, [&list](std::size_t i) { return list.moves[i].score; });

@@ -1,10 +1,18 @@
 // The principal-variation search: open-window nodes, which prune nothing and take no cut-off
 // from the table, so that the reported line and score are searched in full.
+#include <algorithm>
+
 #include "search/move_facts.h"
 #include "search/move_picker.h"
 #include "search/simple_pv_search.h"
 
 using namespace search_facts;
+
+namespace {
+
+constexpr int PV_IID_MIN_DEPTH = 4;
+
+}  // namespace
 
 int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int beta, int depth,
                              int ply, PvLine& pv) {
@@ -28,8 +36,8 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
     line.length = 0;
     Move hashMove = NO_MOVE;
     const int startAlpha = alpha;
-    if (alpha < ply - MATE_VALUE) alpha = ply - MATE_VALUE;
-    if (beta > MATE_VALUE - 1 - ply) beta = MATE_VALUE - 1 - ply;
+    alpha = std::max(alpha, matedIn(ply));
+    beta = std::min(beta, mateIn(ply + 1));
     if (alpha >= beta) return alpha;
 
     // 5. Table: here it only suggests the first move; the reported line and score are searched
@@ -40,41 +48,44 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
 
     // 6. Internal iterative deepening: without a suggestion a search two plies shallower finds
     //    one, since good ordering is worth most on the principal variation.
-    if (depth > 3 && !hasMove(hashMove) && !node.inCheck) {
-        pvSearch(board, node, alpha, beta, depth - 2, ply, pv);
-        if (mustStop()) return 0;
-        if (table->probe(key, ply, entry)) hashMove = hashMoveOf(entry);
-    }
+    if (!deepenForTableMove(node, key, depth, PV_IID_MIN_DEPTH, ply, hashMove,
+                            [&] { pvSearch(board, node, alpha, beta, depth - 2, ply, pv); }))
+        return 0;
 
     // 7. The moves, in the picker's order; only legal ones count.
     NodeBest best{-MATE_VALUE, alpha, NO_MOVE};
     int legal = 0;
     int quiets = 0;
+    const KingSafety safety = board.kingSafety();
+    CheckTeller checkTeller(board);
     MovePicker picker(*this, board, hashMove, node.inCheck, ply);
     Move move;
     UndoRecord undo;
-    while (makeNextLegalMove(picker, board, move, undo)) {
+    while (picker.next(move)) {
+        if (!board.isLegal(move, safety)) continue;
         ++legal;
         if (move.type == MOVE_QUIET) ++quiets;
 
         // 8. Depth of the move: a move made in check and a pawn reaching the rank before
-        //    promotion are followed a ply further.
-        const MadeMove made = madeMoveFacts(board, move, node.inCheck, depth);
+        //    promotion are followed a ply further; a late quiet move is tried a ply shallower.
+        const MoveFacts facts = moveFacts(board, move, node.inCheck, checkTeller.givesCheck(move));
+        const int reduction = lateMoveReduction(board, move, facts, depth, quiets, PV_REDUCTIONS);
+        const int newDepth = facts.childDepth(depth);
+        board.makeMove(move, undo);
+        const NodeInfo child{facts.givesCheck, move};
 
         // 9. Search of the move: the first with the full window. A later one is expected to fail
-        //    low, so a zero window tests that first, a late quiet move one ply shallower; only a
-        //    move that lands inside the window is searched again in full. A fail high is trusted.
+        //    low, so a zero window tests that first, a late quiet move shallower; only a move that
+        //    lands inside the window is searched again in full. A fail high is trusted.
         line.length = 0;
         int score;
         if (legal == 1) {
-            score = -pvSearch(board, made.child, -beta, -best.alpha, made.depth, ply + 1, line);
+            score = -pvSearch(board, child, -beta, -best.alpha, newDepth, ply + 1, line);
         } else {
-            const bool reduce = made.reducible && quiets > 2 && depth > 2;
-            score = -zwSearch(board, made.child, -best.alpha, made.depth - (reduce ? 1 : 0),
-                              ply + 1, line, true);
+            score = -zwSearch(board, child, -best.alpha, newDepth - reduction, ply + 1, line, true);
             if (best.alpha < score && score < beta) {
                 line.length = 0;
-                score = -pvSearch(board, made.child, -beta, -best.alpha, made.depth, ply + 1, line);
+                score = -pvSearch(board, child, -beta, -best.alpha, newDepth, ply + 1, line);
             }
         }
         board.unmakeMove(undo);
@@ -95,7 +106,7 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
     // 12. Result: without a legal move, checkmate or stalemate. The table keeps an exact score
     //     with its move when some move raised the window the node was called with, else an
     //     upper bound.
-    if (legal == 0) return node.inCheck ? ply - MATE_VALUE : 0;
+    if (legal == 0) return node.inCheck ? matedIn(ply) : 0;
     storeResult(key, best.score, startAlpha, depth, ply, best.move);
     return best.score;
 }

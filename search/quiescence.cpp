@@ -90,7 +90,7 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
     }
 
     // 11. Checkmate: in check without a legal evasion. Stalemate is not recognised here.
-    if (legal == 0 && node.inCheck) return ply - MATE_VALUE;
+    if (legal == 0 && node.inCheck) return matedIn(ply);
 
     // 12. Result in the table: an upper bound keeps the slot's move; an exact result records the
     //     move that made it.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/score.h"
 #include "core/types.h"
 
 // Which rule of the "go" line decided the kind of search.
@@ -25,6 +26,8 @@ enum SearchMode : std::int32_t {
 // Deepest iteration the front end asks for: infinite, clock and move-time searches run to it, and
 // a requested depth is held to 1 ... MAX_SEARCH_DEPTH.
 constexpr int MAX_SEARCH_DEPTH = 80;
+static_assert(MAX_SEARCH_DEPTH <= MAX_PLY,
+              "the depth loop runs every depth the front end asks for");
 // The most root lines a search reports at once (the MultiPV option).
 constexpr int MAX_MULTI_PV = 64;
 // Depth of the modes that carry no limit of their own ("go movestogo", "go searchmoves").

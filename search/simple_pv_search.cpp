@@ -3,14 +3,9 @@
 #include <cassert>
 
 #include "search/move_facts.h"
-#include "search/move_picker.h"
 
 SimplePVSearch::SimplePVSearch() {
-    for (auto& slots : killerMoves) slots[0] = slots[1] = NO_MOVE;
-    for (std::uint64_t& count : rootNodeCounts) count = 0;
-    for (auto& row : historyTable) {
-        for (std::int32_t& entry : row) entry = 0;
-    }
+    resetPerSearchState();
 }
 
 void SimplePVSearch::attach(TranspositionTable* hashTable, const std::atomic<bool>* stopFlag,
@@ -35,17 +30,22 @@ bool SimplePVSearch::pollClock() {
     return stopped;
 }
 
-// A move made in check and a pawn reaching the rank before promotion are followed a ply further.
-// A quiet move may be reduced unless it is extended, gives check or moves a passed pawn.
-SimplePVSearch::MadeMove SimplePVSearch::madeMoveFacts(const Board& board, const Move& move,
-                                                       bool parentInCheck, int depth) {
-    const bool givesCheck = board.inCheck(board.sideToMove);
-    const search_facts::ArrivalFacts arrival =
-        search_facts::arrivalFacts(board, board.squares[move.to], move.to);
-    const int extension = search_facts::extensionOf(parentInCheck, arrival);
-    const bool reducible =
-        extension == 0 && move.type == MOVE_QUIET && !givesCheck && !arrival.passed;
-    return {NodeInfo{givesCheck, move}, depth - 1 + extension, reducible};
+// How many plies shallower a move is searched first: none for a move that is not reducible, for
+// the first two quiet moves of a node and below the rule's depth; one ply, and with deep
+// reductions more for late quiet moves of deep nodes that have never refuted anything here.
+int SimplePVSearch::lateMoveReduction(const Board& board, const Move& move,
+                                      const search_facts::MoveFacts& facts, int depth, int quiets,
+                                      const search_facts::ReductionRule& rule) const {
+    if (!facts.reducible || quiets <= 2 || depth < rule.minDepth) return 0;
+    if (!rule.deepReductions || quiets <= 3 || depth <= 7) return 1;
+    if (historyTable[search_facts::arrivingPiece(board, move)][move.to] != 0) return 1;
+    return depth / 8 + 1;
+}
+
+// The move the table holds for the position, none on a miss.
+Move SimplePVSearch::storedMove(Key key, int ply) const {
+    HashEntry entry;
+    return table->probe(key, ply, entry) ? search_facts::hashMoveOf(entry) : NO_MOVE;
 }
 
 void SimplePVSearch::noteScore(NodeBest& best, int score, const Move& move, PvLine& pv,
@@ -74,14 +74,4 @@ void SimplePVSearch::storeResult(Key key, int best, int startAlpha, int depth, i
     const bool exact = best > startAlpha;
     assert(exact || !search_facts::hasMove(bestMove));
     table->store(key, best, depth, ply, exact ? BOUND_EXACT : BOUND_UPPER, bestMove);
-}
-
-// The picker's next move that is legal here, made on the board; false once the picker has no move
-// left.
-bool SimplePVSearch::makeNextLegalMove(MovePicker& picker, Board& board, Move& move,
-                                       UndoRecord& undo) {
-    while (picker.next(move)) {
-        if (board.makeLegalMove(move, undo)) return true;
-    }
-    return false;
 }

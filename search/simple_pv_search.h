@@ -5,7 +5,7 @@
 //
 // Scores are centipawns from the side to move's view within -MATE_VALUE ... MATE_VALUE; a side
 // checkmated at ply p scores p - MATE_VALUE. Plies run from 0 at the root to MAX_PLY; nothing is
-// searched beyond ply 98.
+// searched beyond MAX_SEARCH_PLY.
 #pragma once
 
 #include <atomic>
@@ -18,14 +18,16 @@
 #include "core/score.h"
 #include "core/types.h"
 #include "eval/evaluator.h"
+#include "search/move_facts.h"
 #include "search/search_limits.h"
 #include "search/time_manager.h"
 #include "search/transposition_table.h"
 
-constexpr int PLY_SLOTS = MAX_PLY + 1;
-constexpr int MAX_SEARCH_PLY = 98;  // a node beyond this ply returns its static evaluation
+constexpr int PLY_SLOTS = MAX_PLY + 1;  // a line of MAX_PLY moves after the move that heads it
+// A node beyond this ply returns its static evaluation. Two plies short of MAX_PLY, so that the
+// lines, the killer slots and the mate scores of the nodes still searched stay within it.
+constexpr int MAX_SEARCH_PLY = MAX_PLY - 2;
 
-class MovePicker;
 class SearchThreads;
 
 // What a parent tells a child.
@@ -49,16 +51,15 @@ public:
     SimplePVSearch();
     SimplePVSearch(const SimplePVSearch&) = delete;
     SimplePVSearch& operator=(const SimplePVSearch&) = delete;
-    virtual ~SimplePVSearch() = default;
 
     // One complete search on a copy of board: info lines, then one bestmove line (when
     // outputEnabled). Needs attach() first.
-    virtual void search(const Board& board);
+    void search(const Board& board);
     // Leaves of the legal move tree to depth, through the move picker down to the last ply, whose
     // legal moves are counted without being made; prints its node count and time at ply 1 when
     // outputEnabled. Negative depths count as 0. Needs no table.
-    virtual std::int64_t perft(Board& board, int depth, int ply);
-    virtual int getScore() { return lastScore; }
+    std::int64_t perft(Board& board, int depth, int ply);
+    int getScore() const { return lastScore; }
     // The bestmove line of the last search, also when outputEnabled was off.
     const std::string& lastAnswer() const { return answer; }
 
@@ -98,7 +99,9 @@ public:
     void updateKillers(const Board& board, const Move& move, int ply);
     void updateHistory(const Board& board, const Move& move, int depth);
     static void sortByScore(MoveIterator& iterator);
-    static void sortByCounts(MoveIterator& iterator, std::uint64_t* counts);
+    // The root's order: by score, equal scores by the node counts (which move with their moves),
+    // equal counts in the order before.
+    static void sortByScoreThenCounts(MoveIterator& iterator, std::uint64_t* counts);
 
     // The searches.
     int iterativeDeepening(Board& board);
@@ -161,15 +164,13 @@ private:
     void aspirationWindow(const int* scores, int depth, int& alpha, int& beta);
     bool easyMoveHeld(const Move& easyMove, const Move& bestMove) const;
     void orderRootMoves(Board& board);
-    // What a move just made on the board means for searching it: the child node, the depth the
-    // child is searched to, and whether the move may be tried a ply shallower first.
-    struct MadeMove {
-        NodeInfo child;
-        int depth;
-        bool reducible;
-    };
-    static MadeMove madeMoveFacts(const Board& board, const Move& move, bool parentInCheck,
-                                  int depth);
+    int lateMoveReduction(const Board& board, const Move& move,
+                          const search_facts::MoveFacts& facts, int depth, int quiets,
+                          const search_facts::ReductionRule& rule) const;
+    template <typename ShallowSearch>
+    bool deepenForTableMove(const NodeInfo& node, Key key, int depth, int minDepth, int ply,
+                            Move& hashMove, ShallowSearch shallowSearch);
+    Move storedMove(Key key, int ply) const;
     // The best score of a node's moves so far and its window's lower edge, which a score above it
     // raises; the move that raised it last heads the node's line.
     struct NodeBest {
@@ -179,8 +180,9 @@ private:
     };
     static void noteScore(NodeBest& best, int score, const Move& move, PvLine& pv,
                           const PvLine& line);
-    int searchRootMove(Board& board, const Move& move, int alpha, int beta, int depth,
-                       bool fullWindow, bool reduceOk, PvLine& line);
+    int searchRootMove(Board& board, const Move& move, const search_facts::MoveFacts& facts,
+                       int alpha, int beta, int depth, bool fullWindow, int reduction,
+                       PvLine& line);
     void adoptRootLine(Move& move, int score, const PvLine& line, int depth, int lower, int upper);
     std::optional<int> razorCutoff(Board& board, const NodeInfo& node, int beta, int depth, int ply,
                                    PvLine& pv, int eval);
@@ -189,7 +191,6 @@ private:
     int verifiedScore(Board& board, const NodeInfo& child, int beta, int newDepth, int reduction,
                       int ply, PvLine& line);
     void learnRefutation(const Board& board, const Move& move, int depth, int ply);
-    bool makeNextLegalMove(MovePicker& picker, Board& board, Move& move, UndoRecord& undo);
     void storeResult(Key key, int best, int startAlpha, int depth, int ply, const Move& bestMove);
 
     // The last iteration that ran to its end: its line holds the move the search plays.
@@ -228,3 +229,17 @@ private:
     const std::atomic<bool>* ponderHit = nullptr;
     mutable std::atomic<std::uint64_t> publishedNodes{0};
 };
+
+// Internal iterative deepening: a node at least minDepth deep, out of check and without a table
+// move first runs shallowSearch, its own search at a lower depth, since good ordering is worth
+// most in deep nodes and a cut-off is cheapest with the best move first; the move that search
+// leaves in the table then goes first. False when the search was stopped meanwhile.
+template <typename ShallowSearch>
+bool SimplePVSearch::deepenForTableMove(const NodeInfo& node, Key key, int depth, int minDepth,
+                                        int ply, Move& hashMove, ShallowSearch shallowSearch) {
+    if (depth < minDepth || node.inCheck || search_facts::hasMove(hashMove)) return true;
+    shallowSearch();
+    if (mustStop()) return false;
+    hashMove = storedMove(key, ply);
+    return true;
+}

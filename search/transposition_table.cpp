@@ -154,8 +154,7 @@ HashSlot& chooseVictim(HashBucket& bucket, std::uint16_t generation) {
 
 }  // namespace
 
-std::unique_ptr<TranspositionTable> TranspositionTable::create(long sizeMb, const std::string& name,
-                                                               std::string& failure) {
+std::unique_ptr<TranspositionTable> TranspositionTable::create(long sizeMb, std::string& failure) {
     const std::uint64_t megabytes = tableMegabytes(sizeMb);
     const std::uint64_t bytes = megabytes * BYTES_PER_MB;
     // The byte count is computed in 64 bits; a 32-bit build cannot address 2 GiB in one array.
@@ -165,7 +164,6 @@ std::unique_ptr<TranspositionTable> TranspositionTable::create(long sizeMb, cons
     }
     std::unique_ptr<TranspositionTable> table(new TranspositionTable());
     table->sizeMb = static_cast<unsigned long>(sizeMb > 0 ? sizeMb : 0);
-    table->name = name;
     table->bucketCount = static_cast<unsigned long>(bytes / sizeof(HashBucket));
     table->indexMask = table->bucketCount - 1;
     std::string reason;
@@ -184,14 +182,20 @@ void TranspositionTable::MemoryRelease::operator()(HashBucket* memory) const {
 
 void TranspositionTable::clear() {
     std::memset(static_cast<void*>(buckets.get()), 0, bucketCount * sizeof(HashBucket));
-    if (auditKeys) std::memset(auditKeys.get(), 0, slotCount() * sizeof(Key));
+    auditClear();
     generation = 0;
 }
 
+#ifdef GALVORIN_PROBE_AUDIT
 void TranspositionTable::enableAudit() {
     auditKeys.reset(new Key[slotCount()]());
     auditCounts = ProbeAudit();
 }
+
+void TranspositionTable::auditClear() {
+    if (auditKeys) std::memset(auditKeys.get(), 0, slotCount() * sizeof(Key));
+}
+#endif
 
 void TranspositionTable::newSearch() {
     generation = static_cast<std::uint16_t>(generation + 1);
@@ -218,11 +222,11 @@ std::uint64_t TranspositionTable::storeCount() const {
 bool TranspositionTable::probe(Key key, int ply, HashEntry& out) const {
     const std::uint32_t k = slotKey(key);
     const unsigned long bucket = bucketIndex(key);
-    if (auditKeys) ++auditCounts.probes;
+    auditProbe();
     for (int i = 0; i < BUCKET_SLOTS; ++i) {
         const SlotWords words(buckets[bucket].slots[i]);
         if (words.key() == k) {
-            if (auditKeys) noteHit(bucket * BUCKET_SLOTS + i, key);
+            auditHit(bucket * BUCKET_SLOTS + i, key);
             out = words.entry();
             out.score = static_cast<std::int16_t>(fromStoredScore(out.score, ply));
             return true;
@@ -263,9 +267,7 @@ void TranspositionTable::store(Key key, int score, int depth, int ply, int flags
     entry.generation = generation;
     writeSlot(*target, entry);
     countStore();
-    if (auditKeys) {
-        auditKeys[index * BUCKET_SLOTS + static_cast<unsigned long>(target - bucket.slots)] = key;
-    }
+    auditStore(index * BUCKET_SLOTS + static_cast<unsigned long>(target - bucket.slots), key);
 }
 
 int TranspositionTable::hashFullPermille() const {

@@ -73,13 +73,10 @@ public:
     // request (capped at MAX_SIZE_MB). Returns nullptr when the memory cannot be had or the size
     // cannot be addressed in this build; failure then holds the whole message for the user,
     // "Failed to allocate memory for transposition table: " followed by the reason.
-    static std::unique_ptr<TranspositionTable> create(long sizeMb, const std::string& name,
-                                                      std::string& failure);
+    static std::unique_ptr<TranspositionTable> create(long sizeMb, std::string& failure);
 
     // Requests above this are served with this size, so the sizing loop always ends.
     static constexpr long MAX_SIZE_MB = 1L << 18;
-
-    virtual ~TranspositionTable() = default;
 
     // Empties every slot and restarts the generation count; the store count is left alone. Only
     // while no search runs.
@@ -101,17 +98,22 @@ public:
     // Stores since the last newSearch, by every thread.
     std::uint64_t storeCount() const;
 
-    // Instrumentation for tests of a search of one thread: once enabled, the table keeps the full
-    // key of each slot beside the slot and counts the probes, the hits, and the false hits, where
-    // the slot's kept half matches but the full key is another position's. It costs 8 bytes per
-    // slot.
+#ifdef GALVORIN_PROBE_AUDIT
+    // Instrumentation for tests of a search of one thread, compiled only into builds configured
+    // with GALVORIN_PROBE_AUDIT, so that the probes and stores of the other builds carry none of
+    // it. Once enabled, the table keeps the full key of each slot beside the slot and counts the
+    // probes, the hits, and the false hits, where the slot's kept half matches but the full key
+    // is another position's. It costs 8 bytes per slot.
     struct ProbeAudit {
         std::uint64_t probes = 0;
         std::uint64_t hits = 0;
         std::uint64_t falseHits = 0;
     };
     void enableAudit();
-    const ProbeAudit& audit() const { return auditCounts; }
+    const ProbeAudit& audit() const {
+        return auditCounts;
+    }
+#endif
 
     // Each search thread counts its stores in a lane of its own, so that counting costs no
     // cache line shared between threads. A thread that never chose a lane counts in lane 0.
@@ -119,7 +121,6 @@ public:
     static void countStoresInLane(int lane);
 
     unsigned long sizeMb = 0;
-    std::string name;
     unsigned long bucketCount = 0;
     unsigned long indexMask = 0;
     // Aligned raw memory, so that the kernel can back it with huge pages (see create).
@@ -138,13 +139,33 @@ private:
     StoreTally storeTallies[STORE_COUNT_LANES];
 
     TranspositionTable() = default;
-    unsigned long bucketIndex(Key key) const { return static_cast<unsigned long>(key & indexMask); }
-    unsigned long slotCount() const { return bucketCount * BUCKET_SLOTS; }
-    void noteHit(unsigned long slot, Key key) const {
+    unsigned long bucketIndex(Key key) const {
+        return static_cast<unsigned long>(key & indexMask);
+    }
+    unsigned long slotCount() const {
+        return bucketCount * BUCKET_SLOTS;
+    }
+
+#ifdef GALVORIN_PROBE_AUDIT
+    void auditProbe() const {
+        if (auditKeys) ++auditCounts.probes;
+    }
+    void auditHit(unsigned long slot, Key key) const {
+        if (!auditKeys) return;
         ++auditCounts.hits;
         if (auditKeys[slot] != key) ++auditCounts.falseHits;
     }
+    void auditStore(unsigned long slot, Key key) {
+        if (auditKeys) auditKeys[slot] = key;
+    }
+    void auditClear();
 
     std::unique_ptr<Key[]> auditKeys;  // by slot number; null unless enableAudit was called
     mutable ProbeAudit auditCounts;
+#else
+    void auditProbe() const {}
+    void auditHit(unsigned long, Key) const {}
+    void auditStore(unsigned long, Key) {}
+    void auditClear() {}
+#endif
 };

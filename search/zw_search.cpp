@@ -29,24 +29,13 @@ bool inPruningRange(int score) {
 // a passed pawn or leaves a pawn of either side about to promote. Asked before the move is made: a
 // quiet move adds a pawn about to promote only by a pawn arriving there.
 bool mayDropQuietMove(const Board& board, const Move& move, int depth, bool inCheck,
-                      bool givesCheck, const ArrivalFacts& arrival) {
-    return move.type == MOVE_QUIET && depth <= SELECTIVE_DEPTH && !inCheck && !givesCheck &&
-           !arrival.passed && !arrival.seventh && !promotionThreat(board);
+                      const MoveFacts& facts) {
+    return move.type == MOVE_QUIET && depth <= SELECTIVE_DEPTH && !inCheck && !facts.givesCheck &&
+           !facts.arrival.passed && !facts.arrival.seventh && !promotionThreat(board);
 }
 
 int nullMoveReduction(int depth) {
     return depth <= 4 ? 3 : depth / 6 + 3;
-}
-
-// How much shallower a late move that survived pruning is searched; a forcing move (one that
-// gives check or is extended) is not reduced. quiets counts the quiet moves so far; history is the
-// entry of the moved piece at its destination.
-int lateMoveReduction(const Move& move, int depth, int quiets, bool forcing, bool passed,
-                      int history, int deepReduction) {
-    if (move.type != MOVE_QUIET) return 0;
-    if (forcing || passed || quiets <= 2 || depth <= 2) return 0;
-    if (quiets <= 3 || depth <= 7 || history != 0) return 1;
-    return deepReduction;
 }
 
 }  // namespace
@@ -69,8 +58,8 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
 
     // 4. Mate distance: no line from here mates sooner than at the next ply or is mated sooner
     //    than now; when that alone puts beta out of reach or below every line, the node is decided.
-    if (ply - (MATE_VALUE - 1) > beta) return beta;
-    if (beta > MATE_VALUE - 1 - ply) return beta - 1;
+    if (matedIn(ply) >= beta) return beta;
+    if (beta > mateIn(ply + 1)) return beta - 1;
 
     // 5. Table: a bound from a search at least this deep decides the node, one that rests on a
     //    null move only where a null move would be allowed again; otherwise its move goes first.
@@ -116,62 +105,55 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
             return *cutoff;
     }
 
-    // 10. Internal iterative deepening: a deep node without a table move, likely to fail high,
-    //     gets one from a search at half depth, since a cut-off is cheapest with the best move
-    //     first.
-    if (depth >= IID_MIN_DEPTH && !hasMove(hashMove) && !node.inCheck &&
-        eval >= beta - IID_MARGIN) {
-        zwSearch(board, node, beta, depth / 2, ply, pv, false);
-        if (mustStop()) return 0;
-        if (table->probe(key, ply, entry)) hashMove = hashMoveOf(entry);
-    }
+    // 10. Internal iterative deepening: a deep node likely to fail high gets a table move from a
+    //     search at half depth.
+    if (eval >= beta - IID_MARGIN &&
+        !deepenForTableMove(node, key, depth, IID_MIN_DEPTH, ply, hashMove,
+                            [&] { zwSearch(board, node, beta, depth / 2, ply, pv, false); }))
+        return 0;
 
     // 11. The moves, in the picker's order; only legal ones count.
     int best = -MATE_VALUE;
     int legal = 0;
     int quiets = 0;
     const int moveCountLimit = 4 * depth + 6;
-    const int deepReduction = depth / 8 + 1;
     const int futilityValue = eval + FUTILITY_MARGIN_PER_PLY * depth;
     const KingSafety safety = board.kingSafety();
     CheckTeller checkTeller(board);
     MovePicker picker(*this, board, hashMove, node.inCheck, ply);
     Move move;
     while (picker.next(move)) {
-        // Legality, the check and the arriving pawn are told before the move is made, so that a
-        // move the rules below drop is never made.
+        // Legality and the facts of the move are told before the move is made, so that a move
+        // the rules below drop is never made.
         if (!board.isLegal(move, safety)) continue;
         ++legal;
-        const bool givesCheck = checkTeller.givesCheck(move);
-        const ArrivalFacts arrival = arrivalFacts(board, arrivingPiece(board, move), move.to);
+        const MoveFacts facts = moveFacts(board, move, node.inCheck, checkTeller.givesCheck(move));
 
         // 12. Move count and futility: near the horizon a quiet move past the move-count limit, or
         //     one that cannot lift the static score to beta, is dropped unsearched (a futile one
         //     counts at its futility value); checks, passed pawns and promotion threats are kept.
-        if (mayDropQuietMove(board, move, depth, node.inCheck, givesCheck, arrival)) {
+        if (mayDropQuietMove(board, move, depth, node.inCheck, facts)) {
             const bool pastMoveCount = legal > moveCountLimit && inPruningRange(best);
             if (pastMoveCount || futilityValue < beta) {
                 if (!pastMoveCount) best = std::max(best, futilityValue);
                 continue;
             }
         }
-        if (move.type == MOVE_QUIET) ++quiets;
-        UndoRecord undo;
-        board.makeMove(move, undo);
 
         // 13. Depth of the move: a move made in check and a pawn reaching the rank before
         //     promotion are followed a ply further; late quiet moves, which rarely refute, are
         //     searched shallower.
-        const int extension = extensionOf(node.inCheck, arrival);
+        if (move.type == MOVE_QUIET) ++quiets;
         const int reduction =
-            lateMoveReduction(move, depth, quiets, givesCheck || extension > 0, arrival.passed,
-                              historyTable[board.squares[move.to]][move.to], deepReduction);
+            lateMoveReduction(board, move, facts, depth, quiets, ZERO_WINDOW_REDUCTIONS);
 
         // 14. Search of the move: a reduced move that fails high is searched again at full depth,
         //     so that a reduction never makes a cut-off by itself.
-        const NodeInfo child{givesCheck, move};
+        UndoRecord undo;
+        board.makeMove(move, undo);
+        const NodeInfo child{facts.givesCheck, move};
         const int score =
-            verifiedScore(board, child, beta, depth - 1 + extension, reduction, ply, line);
+            verifiedScore(board, child, beta, facts.childDepth(depth), reduction, ply, line);
         board.unmakeMove(undo);
         if (mustStop()) return 0;
 
@@ -190,7 +172,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
 
     // 16. Result: without a legal move, checkmate or stalemate; otherwise every move failed low
     //     and the table keeps the best score as an upper bound.
-    if (legal == 0) return node.inCheck ? ply - MATE_VALUE : 0;
+    if (legal == 0) return node.inCheck ? matedIn(ply) : 0;
     table->store(key, best, depth, ply, BOUND_UPPER, NO_MOVE);
     return best;
 }

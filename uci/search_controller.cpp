@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char* TABLE_NAME = "DefaultHashTable";
 static_assert(MAX_THREADS <= MAX_SEARCH_THREADS, "every thread the option allows can search");
 // The answer to a search of a refused position.
 constexpr const char* REFUSED_ANSWER = "bestmove (none)";
@@ -31,7 +30,7 @@ SearchController& SearchController::instance() {
 
 SearchController::SearchController() {
     std::string failure;
-    table = TranspositionTable::create(hashSizeMb, TABLE_NAME, failure);
+    table = TranspositionTable::create(hashSizeMb, failure);
     if (!table) exitOnAllocationFailure(failure);
     worker = std::thread(&SearchController::workerLoop, this);
 }
@@ -283,7 +282,7 @@ void SearchController::resizeTable(long requestedMb) {
     table.reset();
     std::string failure;
     for (long size = wanted;; size /= 2) {
-        table = TranspositionTable::create(size, TABLE_NAME, failure);
+        table = TranspositionTable::create(size, failure);
         if (table) {
             hashSizeMb = size;
             if (size != wanted) {

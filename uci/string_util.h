@@ -1,7 +1,8 @@
-// Text helpers on which all command and FEN parsing rests. Parsing never tokenizes: it finds a
-// fixed marker, takes the text after it and reads the leading number. Only the blank (code 32)
-// counts as a separator here: the command reader turns tabs into blanks and drops the carriage
-// return of a CR LF line end before anything is parsed. None of these
+// Text helpers of the command parser. A command's parameters are found by a fixed marker: the
+// parser takes the text after it and reads the leading number. Only lists of words are split into
+// words, by their own readers: the moves of "position" and "searchmoves" and the fields of a FEN.
+// Only the blank (code 32) counts as a separator here: the command reader turns tabs into blanks
+// and drops the carriage return of a CR LF line end before anything is parsed. None of these
 // functions fails towards its caller: a failure while forming a result is reported on standard
 // output and the result is empty.
 #pragma once

@@ -126,11 +126,10 @@ TEST(MoveListTest, NewIteratorListIsEmptyAndFullListRefusesMoreMoves) {
     EXPECT_EQ(iterator.list->count, MAX_MOVES);
 
     // A list handed to a new iterator starts over, whatever it held.
-    iterator.list->cursor = iterator.list->savedCursor = 3;
+    iterator.list->cursor = 3;
     MoveIterator reused(*iterator.list);
     EXPECT_EQ(reused.list->count, 0u);
     EXPECT_EQ(reused.list->cursor, 0u);
-    EXPECT_EQ(reused.list->savedCursor, 0u);
 }
 
 }  // namespace

@@ -10,16 +10,21 @@ using namespace search_facts;
 
 // Pawns one step from promotion appear by a capture onto that rank and disappear by being
 // captured or by promoting, with or without a capture; en passant takes a pawn off a square the
-// capture does not land on.
+// capture does not land on. Passed pawns arrive by pushes, captures and promotions; checks are
+// given directly, by discovery, by castling and en passant.
+constexpr const char* POSITIONS[] = {
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "4k3/3n4/4P3/8/8/8/8/4K3 w - - 0 1",
+    "4k3/8/8/8/8/8/1p6/1R2K3 w - - 0 1",
+    "4k3/1P4p1/8/3pP3/8/8/6p1/4K3 w - d6 0 1",
+    "1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/8/8/KPp4r/8/8/8/5k2 w - c6 0 2",
+    "5k2/8/8/8/8/8/8/4K2R w K - 0 1",
+};
+
 TEST(MoveFacts, PromotionThreatAfterAMoveIsTheThreatOnceItIsMade) {
-    const char* const positions[] = {
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "4k3/3n4/4P3/8/8/8/8/4K3 w - - 0 1",
-        "4k3/8/8/8/8/8/1p6/1R2K3 w - - 0 1",
-        "4k3/1P4p1/8/3pP3/8/8/6p1/4K3 w - d6 0 1",
-        "1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1",
-    };
-    for (const char* fen : positions) {
+    for (const char* fen : POSITIONS) {
         Board board = boardFromFen(fen);
         MoveIterator moves;
         board.generateAllMoves(moves, board.sideToMove);
@@ -48,6 +53,28 @@ TEST(MoveFacts, CastlingOntoTheOwnRookIsQuiet) {
         MovePicker picker = MovePicker::forQuiescence(*search, board, castling, false);
         Move handedOut;
         EXPECT_FALSE(picker.next(handedOut)) << text << " handed out " << moveToText(handedOut);
+    }
+}
+
+// Every node tells the facts of a move before making it; they must be what the position after the
+// move shows.
+TEST(MoveFacts, FactsToldBeforeTheMoveAreTheFactsAfterIt) {
+    for (const char* fen : POSITIONS) {
+        Board board = boardFromFen(fen);
+        MoveIterator moves;
+        board.generateAllMoves(moves, board.sideToMove);
+        for (std::size_t i = 0; i < moves.list->count; ++i) {
+            const Move& move = moves.list->moves[i];
+            const MoveFacts facts = moveFacts(board, move, false, board.givesCheck(move));
+            UndoRecord undo;
+            if (!board.makeLegalMove(move, undo)) continue;
+            const ArrivalFacts after = arrivalFacts(board, board.squares[move.to], move.to);
+            const std::string what = std::string(fen) + ' ' + moveToText(move);
+            EXPECT_EQ(facts.givesCheck, board.inCheck(board.sideToMove)) << what;
+            EXPECT_EQ(facts.arrival.seventh, after.seventh) << what;
+            EXPECT_EQ(facts.arrival.passed, after.passed) << what;
+            board.unmakeMove(undo);
+        }
     }
 }
 

@@ -265,7 +265,7 @@ TEST(RootSorts, ScoreFirstThenNodeCountThenPreviousOrder) {
         list.scores[list.count] = scores[i];
         list.moves[list.count++] = Move{i, i + 8, EMPTY, scores[i], 0};
     }
-    SimplePVSearch::sortByCounts(iterator, counts);
+    SimplePVSearch::sortByScoreThenCounts(iterator, counts);
     std::vector<std::pair<int, std::uint64_t>> order;
     for (int i = 0; i < 5; ++i) order.push_back({list.moves[i].from, counts[i]});
     EXPECT_EQ(order,

@@ -44,7 +44,7 @@ protected:
 
     void restart() {
         std::string failure;
-        table = TranspositionTable::create(TABLE_MB, "Test", failure);
+        table = TranspositionTable::create(TABLE_MB, failure);
         ASSERT_TRUE(table) << failure;
         search = std::make_unique<SimplePVSearch>();
         search->attach(table.get(), &stop);

@@ -18,7 +18,7 @@ namespace {
 
 std::unique_ptr<TranspositionTable> makeTable(long sizeMb) {
     std::string failure;
-    auto table = TranspositionTable::create(sizeMb, "Test", failure);
+    auto table = TranspositionTable::create(sizeMb, failure);
     EXPECT_TRUE(table) << failure;
     return table;
 }
@@ -51,7 +51,7 @@ TEST(TranspositionTableSizing, RefusesSizesThisBuildCannotAddress) {
     if (sizeof(void*) > 4) GTEST_SKIP() << "only a 32-bit build cannot address 2 GiB";
     for (long sizeMb : {2048L, 4096L}) {
         std::string failure;
-        EXPECT_FALSE(TranspositionTable::create(sizeMb, "Test", failure)) << sizeMb;
+        EXPECT_FALSE(TranspositionTable::create(sizeMb, failure)) << sizeMb;
         EXPECT_EQ(failure.rfind("Failed to allocate memory for transposition table: ", 0), 0u)
             << failure;
     }
