@@ -23,21 +23,31 @@ constexpr const char* POSITIONS[] = {
     "5k2/8/8/8/8/8/8/4K2R w K - 0 1",
 };
 
-TEST(MoveFacts, PromotionThreatAfterAMoveIsTheThreatOnceItIsMade) {
+// Calls told(board, move) before each legal move of each position and checkAfter(board, move, what)
+// once the move is made, with what naming the case.
+template <typename Told, typename CheckAfter>
+void forEveryLegalMove(Told told, CheckAfter checkAfter) {
     for (const char* fen : POSITIONS) {
         Board board = boardFromFen(fen);
         MoveIterator moves;
         board.generateAllMoves(moves, board.sideToMove);
         for (std::size_t i = 0; i < moves.list->count; ++i) {
             const Move& move = moves.list->moves[i];
-            const bool told = promotionThreatAfter(board, move);
+            const auto before = told(board, move);
             UndoRecord undo;
             if (!board.makeLegalMove(move, undo)) continue;
-            const bool after = promotionThreat(board);
+            checkAfter(board, move, before, std::string(fen) + ' ' + moveToText(move));
             board.unmakeMove(undo);
-            EXPECT_EQ(told, after) << fen << ' ' << moveToText(move);
         }
     }
+}
+
+TEST(MoveFacts, PromotionThreatAfterAMoveIsTheThreatOnceItIsMade) {
+    forEveryLegalMove(
+        [](const Board& board, const Move& move) { return promotionThreatAfter(board, move); },
+        [](const Board& board, const Move&, bool told, const std::string& what) {
+            EXPECT_EQ(told, promotionThreat(board)) << what;
+        });
 }
 
 // In Chess960 castling is written as the king taking its own rook: it is a quiet move, which the
@@ -59,23 +69,16 @@ TEST(MoveFacts, CastlingOntoTheOwnRookIsQuiet) {
 // Every node tells the facts of a move before making it; they must be what the position after the
 // move shows.
 TEST(MoveFacts, FactsToldBeforeTheMoveAreTheFactsAfterIt) {
-    for (const char* fen : POSITIONS) {
-        Board board = boardFromFen(fen);
-        MoveIterator moves;
-        board.generateAllMoves(moves, board.sideToMove);
-        for (std::size_t i = 0; i < moves.list->count; ++i) {
-            const Move& move = moves.list->moves[i];
-            const MoveFacts facts = moveFacts(board, move, false, board.givesCheck(move));
-            UndoRecord undo;
-            if (!board.makeLegalMove(move, undo)) continue;
+    forEveryLegalMove(
+        [](const Board& board, const Move& move) {
+            return moveFacts(board, move, false, board.givesCheck(move));
+        },
+        [](const Board& board, const Move& move, const MoveFacts& facts, const std::string& what) {
             const ArrivalFacts after = arrivalFacts(board, board.squares[move.to], move.to);
-            const std::string what = std::string(fen) + ' ' + moveToText(move);
             EXPECT_EQ(facts.givesCheck, board.inCheck(board.sideToMove)) << what;
             EXPECT_EQ(facts.arrival.seventh, after.seventh) << what;
             EXPECT_EQ(facts.arrival.passed, after.passed) << what;
-            board.unmakeMove(undo);
-        }
-    }
+        });
 }
 
 }  // namespace
