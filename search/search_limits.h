@@ -28,6 +28,8 @@ enum SearchMode : std::int32_t {
 constexpr int MAX_SEARCH_DEPTH = 80;
 static_assert(MAX_SEARCH_DEPTH <= MAX_PLY,
               "the depth loop runs every depth the front end asks for");
+// The most threads one search uses: the main search and its helpers.
+constexpr int MAX_SEARCH_THREADS = 8;
 // The most root lines a search reports at once (the MultiPV option).
 constexpr int MAX_MULTI_PV = 64;
 // Depth of the modes that carry no limit of their own ("go movestogo", "go searchmoves").

@@ -24,9 +24,6 @@
 #include "search/simple_pv_search.h"
 #include "search/transposition_table.h"
 
-// The most threads one search uses; each counts its table stores in a lane of its own.
-constexpr int MAX_SEARCH_THREADS = TranspositionTable::STORE_COUNT_LANES;
-
 class SearchThreads {
 public:
     SearchThreads();

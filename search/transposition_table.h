@@ -25,6 +25,7 @@
 #include <string>
 
 #include "core/types.h"
+#include "search/search_limits.h"
 
 constexpr int BOUND_LOWER = 1;
 constexpr int BOUND_UPPER = 2;
@@ -117,7 +118,7 @@ public:
 
     // Each search thread counts its stores in a lane of its own, so that counting costs no
     // cache line shared between threads. A thread that never chose a lane counts in lane 0.
-    static constexpr int STORE_COUNT_LANES = 8;
+    static constexpr int STORE_COUNT_LANES = MAX_SEARCH_THREADS;
     static void countStoresInLane(int lane);
 
     unsigned long sizeMb = 0;
