@@ -19,11 +19,11 @@
 #include "core/types.h"
 #include "eval/evaluator.h"
 #include "search/move_facts.h"
+#include "search/move_ordering.h"
 #include "search/search_limits.h"
 #include "search/time_manager.h"
 #include "search/transposition_table.h"
 
-constexpr int PLY_SLOTS = MAX_PLY + 1;  // a line of MAX_PLY moves after the move that heads it
 // A node beyond this ply returns its static evaluation. Two plies short of MAX_PLY, so that the
 // lines, the killer slots and the mate scores of the nodes still searched stay within it.
 constexpr int MAX_SEARCH_PLY = MAX_PLY - 2;
@@ -86,22 +86,6 @@ public:
         return stopped;
     }
     static void updatePv(PvLine& parentLine, const Move& move, const PvLine& childLine);
-    // Asks for the table bucket of the position after the move, so that it is on its way from
-    // memory before the child probes it; perft, which has no table, asks for nothing.
-    void prefetchChild(const Board& board, const Move& move) const {
-        if (table != nullptr) table->prefetch(board.keyAfterGuess(move));
-    }
-
-    // Move ordering; the staged picking itself is the MovePicker's.
-    static Move* pickBest(MoveIterator& iterator);
-    void scoreMoves(const Board& board, MoveIterator& iterator) const;
-    static int staticExchange(const Board& board, const Move& move);
-    void updateKillers(const Board& board, const Move& move, int ply);
-    void updateHistory(const Board& board, const Move& move, int depth);
-    static void sortByScore(MoveIterator& iterator);
-    // The root's order: by score, equal scores by the node counts (which move with their moves),
-    // equal counts in the order before.
-    static void sortByScoreThenCounts(MoveIterator& iterator, std::uint64_t* counts);
 
     // The searches.
     int iterativeDeepening(Board& board);
@@ -131,10 +115,9 @@ public:
     std::uint64_t nodes = 0;
     TimeManager timeManager;
     MoveIterator rootMoves;
-    Move killerMoves[PLY_SLOTS][2];
     std::uint64_t rootNodeCounts[MAX_MOVES];
-    std::int32_t historyTable[PIECE_CODES][SQUARE_COUNT];
     Evaluator evaluator;
+    OrderingTables ordering{evaluator};  // after the evaluator, whose values it scores by
     NodeInfo rootNode{false, NO_MOVE};
     int selDepth = 0;
     int aspirationDelta = 0;
@@ -190,7 +173,6 @@ private:
                                       PvLine& line);
     int verifiedScore(Board& board, const NodeInfo& child, int beta, int newDepth, int reduction,
                       int ply, PvLine& line);
-    void learnRefutation(const Board& board, const Move& move, int depth, int ply);
     void storeResult(Key key, int best, int startAlpha, int depth, int ply, const Move& bestMove);
 
     // The last iteration that ran to its end: its line holds the move the search plays.
