@@ -69,11 +69,38 @@ public:
     void attach(TranspositionTable* table, const std::atomic<bool>* stopRequested,
                 const std::atomic<bool>* ponderHit = nullptr);
 
+    // The nodes of the last search, or of the running one on its own thread.
+    std::uint64_t nodeCount() const { return nodes; }
+    // The processor time of the last search.
+    long timeSpentMs() const { return searchTimeMs; }
     // The node count as other threads may read it: brought up to date at the clock-poll interval
     // and at the end of a search.
     std::uint64_t publishedNodeCount() const {
         return publishedNodes.load(std::memory_order_relaxed);
     }
+    // No nodes counted, published as well: for a helper about to be woken for a search.
+    void clearNodeCount() {
+        nodes = 0;
+        publishNodeCount();
+    }
+
+    // The helper threads searching beside this one, which it stops before its final report and
+    // whose nodes its reports count; null for a search of its own.
+    void setHelpers(SearchThreads* threads) { helpers = threads; }
+    // 0 for a search that reports; helpers are numbered from 1, and their number decides which
+    // iterations they leave out.
+    void setThreadNumber(int number) { helperNumber = number; }
+    int threadNumber() const { return helperNumber; }
+
+    // Set by the front end between searches. A search whose depth loop ends by itself while it
+    // ponders, or under "go infinite", holds its final report until it is asked for.
+    SearchLimits limits;
+    bool outputEnabled = true;
+
+private:
+    // The tests that call one node's search or start the clock by hand reach in through it.
+    friend struct SearchTestAccess;
+
     void publishNodeCount() const { publishedNodes.store(nodes, std::memory_order_relaxed); }
 
     // Whether the search must end now. Once a stop request or the deadline has been seen the
@@ -99,30 +126,6 @@ public:
     int quiescence(Board& board, const NodeInfo& node, int alpha, int beta, int qdepth, int ply,
                    PvLine& pv, bool pvFlag);
 
-    // Set by the front end between searches. A search whose depth loop ends by itself while it
-    // ponders, or under "go infinite", holds its final report until it is asked for.
-    SearchLimits limits;
-    bool outputEnabled = true;
-    // The helper threads searching beside this one, which it stops before its final report and
-    // whose nodes its reports count; null for a search of its own.
-    SearchThreads* helpers = nullptr;
-    // 0 for a search that reports; helpers are numbered from 1, and their number decides which
-    // iterations they leave out.
-    int helperNumber = 0;
-
-    int lastScore = 0;
-    long searchTimeMs = 0;
-    std::uint64_t nodes = 0;
-    TimeManager timeManager;
-    MoveIterator rootMoves;
-    std::uint64_t rootNodeCounts[MAX_MOVES];
-    Evaluator evaluator;
-    OrderingTables ordering{evaluator};  // after the evaluator, whose values it scores by
-    NodeInfo rootNode{false, NO_MOVE};
-    int selDepth = 0;
-    int aspirationDelta = 0;
-
-private:
     std::int64_t perftLeaves(Board& board, int depth, int ply);
     bool stopFlagSet() const {
         return stopRequested != nullptr && stopRequested->load(std::memory_order_relaxed);
@@ -194,6 +197,21 @@ private:
     bool chosenAlready(const Move& move) const;
     void printLines(const RankedLine* ranked, int count, long timeMs, int hashFull, int depth,
                     int selDepthReached) const;
+
+    SearchThreads* helpers = nullptr;  // see setHelpers
+    int helperNumber = 0;              // see setThreadNumber
+
+    int lastScore = 0;
+    long searchTimeMs = 0;
+    std::uint64_t nodes = 0;
+    TimeManager timeManager;
+    MoveIterator rootMoves;
+    std::uint64_t rootNodeCounts[MAX_MOVES];
+    Evaluator evaluator;
+    OrderingTables ordering{evaluator};  // after the evaluator, whose values it scores by
+    NodeInfo rootNode{false, NO_MOVE};
+    int selDepth = 0;
+    int aspirationDelta = 0;
 
     int lineCount = 1;    // root lines this search reports: MultiPV, at most the root moves
     int linesChosen = 0;  // lines of the running iteration searched so far
