@@ -107,8 +107,8 @@ bool benchClockSearch(const ClockPosition& position) {
     writeLine("Clock search of " + std::string(position.fen) + " with " +
               std::to_string(position.clockMs) + " ms on the clock: budget " +
               std::to_string(search->limits.timeBudgetMs) + " ms, answered after " +
-              std::to_string(wallMs) + " ms (processor " + std::to_string(search->searchTimeMs) +
-              " ms), nodes " + std::to_string(search->nodes));
+              std::to_string(wallMs) + " ms (processor " + std::to_string(search->timeSpentMs()) +
+              " ms), nodes " + std::to_string(search->nodeCount()));
     return true;
 }
 

@@ -23,7 +23,7 @@ bool benchSearch(const char* fen, int index, BenchTally& tally) {
     const std::int64_t start = processorTimeMicros();
     search->search(board);
     const double seconds = processorSecondsSince(start);
-    const std::uint64_t nodes = search->nodes;
+    const std::uint64_t nodes = search->nodeCount();
     tally.add(nodes, seconds);
     writeLine("Position " + std::to_string(index) + ": nodes " + std::to_string(nodes) + " nps " +
               std::to_string(ratePerSecond(nodes, seconds)));

@@ -104,10 +104,7 @@ void SimplePVSearch::search(const Board& board) {
 }
 
 void SimplePVSearch::resetPerSearchState() {
-    for (auto& row : historyTable) {
-        for (std::int32_t& entry : row) entry = 0;
-    }
-    for (auto& slots : killerMoves) slots[0] = slots[1] = NO_MOVE;
+    ordering.clear();
     for (std::uint64_t& count : rootNodeCounts) count = 0;
     rootMoves.list->count = 0;
     rootMoves.list->cursor = 0;

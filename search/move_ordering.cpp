@@ -1,5 +1,5 @@
-// What the move picker orders by: the scores of the moves, the static exchange evaluation, the
-// killer and history tables; and the sorts of the root move list.
+#include "search/move_ordering.h"
+
 #include <algorithm>
 #include <cassert>
 #include <climits>
@@ -9,7 +9,6 @@
 #include "core/bitops.h"
 #include "core/sliding_attacks.h"
 #include "search/move_facts.h"
-#include "search/simple_pv_search.h"
 
 using namespace search_facts;
 
@@ -60,7 +59,7 @@ int leastValuableAttacker(const Board& board, Bitboard attackers, int side, int&
 
 }  // namespace
 
-Move* SimplePVSearch::pickBest(MoveIterator& iterator) {
+Move* pickBest(MoveIterator& iterator) {
     MoveList& list = *iterator.list;
     assert(list.cursor < list.count && list.count <= MAX_MOVES);
     // The scan reads the packed scores and keeps the first of equal best ones by conditional
@@ -78,7 +77,7 @@ Move* SimplePVSearch::pickBest(MoveIterator& iterator) {
     return &list.moves[list.cursor++];
 }
 
-void SimplePVSearch::scoreMoves(const Board& board, MoveIterator& iterator) const {
+void OrderingTables::scoreMoves(const Board& board, MoveIterator& iterator) const {
     MoveList& list = *iterator.list;
     const int phase = board.phase;
     for (std::size_t i = list.cursor; i < list.count; ++i) {
@@ -109,7 +108,7 @@ void SimplePVSearch::scoreMoves(const Board& board, MoveIterator& iterator) cons
     }
 }
 
-int SimplePVSearch::staticExchange(const Board& board, const Move& move) {
+int staticExchange(const Board& board, const Move& move) {
     const int target = move.to;
     const int victim = board.squares[target];
     if (victim == EMPTY) return 0;
@@ -154,23 +153,32 @@ int SimplePVSearch::staticExchange(const Board& board, const Move& move) {
     return gain[0];
 }
 
-void SimplePVSearch::updateKillers(const Board& board, const Move& move, int ply) {
+OrderingTables::OrderingTables(const Evaluator& scorer) : evaluator(scorer) {
+    clear();
+}
+
+void OrderingTables::clear() {
+    for (auto& row : historyTable) {
+        for (std::int32_t& entry : row) entry = 0;
+    }
+    for (auto& slots : killers) slots[0] = slots[1] = NO_MOVE;
+}
+
+void OrderingTables::updateKillers(const Board& board, const Move& move, int ply) {
     if (!isQuietRefutation(board, move)) return;
-    Move* slots = killerMoves[ply];
+    Move* slots = killers[ply];
     if (identicalMove(move, slots[0])) return;
     slots[1] = slots[0];
     slots[1].type = MOVE_KILLER2;
     slots[0] = Move{move.from, move.to, move.promotion, move.score, MOVE_KILLER1};
 }
 
-// A quiet move that refuted a node: its killer slot at the ply and its history entry, deeper
-// refutations weighing more.
-void SimplePVSearch::learnRefutation(const Board& board, const Move& move, int depth, int ply) {
+void OrderingTables::learnRefutation(const Board& board, const Move& move, int depth, int ply) {
     updateKillers(board, move, ply);
     updateHistory(board, move, depth);
 }
 
-void SimplePVSearch::updateHistory(const Board& board, const Move& move, int depth) {
+void OrderingTables::updateHistory(const Board& board, const Move& move, int depth) {
     if (!isQuietRefutation(board, move)) return;
     std::int32_t& entry = historyTable[board.squares[move.from]][move.to];
     // Entries only grow during a search; saturate rather than wrap in a very long one.
@@ -204,12 +212,12 @@ void stableSortDescending(MoveList& list, std::uint64_t* counts, KeyOf key) {
 
 }  // namespace
 
-void SimplePVSearch::sortByScore(MoveIterator& iterator) {
+void sortByScore(MoveIterator& iterator) {
     MoveList& list = *iterator.list;
     stableSortDescending(list, nullptr, [&list](std::size_t i) { return list.moves[i].score; });
 }
 
-void SimplePVSearch::sortByScoreThenCounts(MoveIterator& iterator, std::uint64_t* counts) {
+void sortByScoreThenCounts(MoveIterator& iterator, std::uint64_t* counts) {
     MoveList& list = *iterator.list;
     stableSortDescending(list, counts, [counts](std::size_t i) { return counts[i]; });
     stableSortDescending(list, counts, [&list](std::size_t i) { return list.moves[i].score; });

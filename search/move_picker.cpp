@@ -1,7 +1,6 @@
 #include "search/move_picker.h"
 
 #include "search/move_facts.h"
-#include "search/simple_pv_search.h"
 
 using namespace search_facts;
 
@@ -13,18 +12,22 @@ bool exhausted(const MoveList& list) {
 
 }  // namespace
 
-MovePicker::MovePicker(const SimplePVSearch& owner, const Board& position, const Move& tableMove,
-                       bool checked, int ply)
-    : MovePicker(owner, position, tableMove, checked, owner.killerMoves[ply], false) {}
+MovePicker::MovePicker(const OrderingTables& ordering, const TranspositionTable* hashTable,
+                       const Board& position, const Move& tableMove, bool checked, int ply)
+    : MovePicker(ordering, hashTable, position, tableMove, checked, ordering.killersAt(ply),
+                 false) {}
 
-MovePicker MovePicker::forQuiescence(const SimplePVSearch& owner, const Board& position,
+MovePicker MovePicker::forQuiescence(const OrderingTables& ordering,
+                                     const TranspositionTable* hashTable, const Board& position,
                                      const Move& tableMove, bool checked) {
-    return MovePicker(owner, position, tableMove, checked, nullptr, true);
+    return MovePicker(ordering, hashTable, position, tableMove, checked, nullptr, true);
 }
 
-MovePicker::MovePicker(const SimplePVSearch& owner, const Board& position, const Move& tableMove,
-                       bool checked, const Move* plyKillers, bool capturesOnly)
-    : search(owner),
+MovePicker::MovePicker(const OrderingTables& ordering, const TranspositionTable* hashTable,
+                       const Board& position, const Move& tableMove, bool checked,
+                       const Move* plyKillers, bool capturesOnly)
+    : tables(ordering),
+      table(hashTable),
       board(position),
       hashMove(tableMove),
       killers(plyKillers),
@@ -63,17 +66,21 @@ bool MovePicker::isHashOrKiller(const Move& move) const {
 // Each move's child probes the table first, and its bucket is almost never in the cache. So the
 // picker asks for the bucket of every move it may hand out as soon as it knows the move: a whole
 // stage's buckets at once after scoring, which memory then fetches side by side instead of one
-// wait per child, and the table's move and the killers as they are handed out.
+// wait per child, and the table's move and the killers as they are handed out. Perft, which has
+// no table, asks for nothing.
+void MovePicker::prefetchChild(const Move& move) const {
+    if (table != nullptr) table->prefetch(board.keyAfterGuess(move));
+}
+
 const Move* MovePicker::handOut(const Move& move) const {
-    search.prefetchChild(board, move);
+    prefetchChild(move);
     return &move;
 }
 
 void MovePicker::scoreAndHandOut(Stage handingOut) {
-    search.scoreMoves(board, moves);
+    tables.scoreMoves(board, moves);
     const MoveList& list = *moves.list;
-    for (std::size_t i = list.cursor; i < list.count; ++i)
-        search.prefetchChild(board, list.moves[i]);
+    for (std::size_t i = list.cursor; i < list.count; ++i) prefetchChild(list.moves[i]);
     stage = handingOut;
 }
 
@@ -91,7 +98,7 @@ const Move* MovePicker::pick() {
                 break;
             case EVASIONS:
                 while (!exhausted(list)) {
-                    const Move* move = SimplePVSearch::pickBest(moves);
+                    const Move* move = pickBest(moves);
                     if (!identicalMove(*move, hashMove)) return move;
                 }
                 stage = DONE;
@@ -102,7 +109,7 @@ const Move* MovePicker::pick() {
                 break;
             case CAPTURES:
                 while (!exhausted(list)) {
-                    const Move* move = SimplePVSearch::pickBest(moves);
+                    const Move* move = pickBest(moves);
                     if (identicalMove(*move, hashMove)) continue;
                     if (move->type == MOVE_BAD_CAPTURE && !quiescenceForm) {
                         // Losing captures wait behind the killers and the better quiet moves.
@@ -127,7 +134,7 @@ const Move* MovePicker::pick() {
                 break;
             case QUIETS:
                 while (!exhausted(list)) {
-                    const Move* move = SimplePVSearch::pickBest(moves);
+                    const Move* move = pickBest(moves);
                     if (!isHashOrKiller(*move)) return move;
                 }
                 stage = DONE;

@@ -1,13 +1,14 @@
 // The staged move picker of one node. It is made with what the node knows (the board, the table's
-// move, the check state and, in the main search, the killers of the ply) and asked for the next
-// move until it has none. It hands out the moves in stages, generating each stage only when the
-// ones before it are used up, since a cut-off often comes before the quiet moves are needed.
+// move, the check state and, in the main search, the ply, whose killers it reads from the search's
+// ordering tables) and asked for the next move until it has none. It hands out the moves in stages,
+// generating each stage only when the ones before it are used up, since a cut-off often comes
+// before the quiet moves are needed.
 #pragma once
 
 #include "board/board.h"
 #include "core/types.h"
-
-class SimplePVSearch;
+#include "search/move_ordering.h"
+#include "search/transposition_table.h"
 
 class MovePicker {
 public:
@@ -15,11 +16,14 @@ public:
     // material by their exchange value, the two killers of the ply, the quiet moves by history and
     // piece-square gain, and last the losing captures. In check: the table's move, then every
     // evasion, best first.
-    MovePicker(const SimplePVSearch& owner, const Board& position, const Move& tableMove,
-               bool checked, int ply);
+    // The picker asks hashTable (none in perft) for the bucket of each move's child before the
+    // child probes it.
+    MovePicker(const OrderingTables& ordering, const TranspositionTable* hashTable,
+               const Board& position, const Move& tableMove, bool checked, int ply);
     // The capture search's order: the table's move when it is a capture or a promotion, then every
     // capture, losing ones included, best first. In check as in the main search.
-    static MovePicker forQuiescence(const SimplePVSearch& owner, const Board& position,
+    static MovePicker forQuiescence(const OrderingTables& ordering,
+                                    const TranspositionTable* hashTable, const Board& position,
                                     const Move& tableMove, bool checked);
     MovePicker(const MovePicker&) = delete;
     MovePicker& operator=(const MovePicker&) = delete;
@@ -41,16 +45,19 @@ private:
         DONE
     };
 
-    MovePicker(const SimplePVSearch& owner, const Board& position, const Move& tableMove,
-               bool checked, const Move* plyKillers, bool capturesOnly);
+    MovePicker(const OrderingTables& ordering, const TranspositionTable* hashTable,
+               const Board& position, const Move& tableMove, bool checked, const Move* plyKillers,
+               bool capturesOnly);
     const Move* pick();
     bool hashMovePlayable() const;
     bool killerPlayable(const Move& killer) const;
     bool isHashOrKiller(const Move& move) const;
+    void prefetchChild(const Move& move) const;
     const Move* handOut(const Move& move) const;
     void scoreAndHandOut(Stage handingOut);
 
-    const SimplePVSearch& search;
+    const OrderingTables& tables;
+    const TranspositionTable* const table;
     const Board& board;
     const Move hashMove;
     const Move* const killers;  // the two slots of the ply; none in the capture search's form

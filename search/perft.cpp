@@ -25,7 +25,7 @@ std::int64_t SimplePVSearch::perftLeaves(Board& board, int depth, int ply) {
     if (depth == 1) return board.countLegalMoves();
     const KingSafety safety = board.kingSafety();
     const bool inCheck = safety.checkers != 0;
-    MovePicker picker(*this, board, NO_MOVE, inCheck, std::min(ply, MAX_PLY));
+    MovePicker picker(ordering, table, board, NO_MOVE, inCheck, std::min(ply, MAX_PLY));
     std::int64_t total = 0;
     Move move;
     while (picker.next(move)) {

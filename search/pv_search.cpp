@@ -58,7 +58,7 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
     int quiets = 0;
     const KingSafety safety = board.kingSafety();
     CheckTeller checkTeller(board);
-    MovePicker picker(*this, board, hashMove, node.inCheck, ply);
+    MovePicker picker(ordering, table, board, hashMove, node.inCheck, ply);
     Move move;
     UndoRecord undo;
     while (picker.next(move)) {
@@ -94,7 +94,7 @@ int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int 
         // 10. Fail high: the move refutes the node; the killers and the history learn it and the
         //     table keeps it as a lower bound.
         if (score >= beta) {
-            learnRefutation(board, move, depth, ply);
+            ordering.learnRefutation(board, move, depth, ply);
             table->store(key, score, depth, ply, BOUND_LOWER, move);
             return score;
         }

@@ -57,7 +57,7 @@ int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, in
     PvLine line;
     line.length = 0;
     int legal = 0;
-    MovePicker picker = MovePicker::forQuiescence(*this, board, hashMove, node.inCheck);
+    MovePicker picker = MovePicker::forQuiescence(ordering, table, board, hashMove, node.inCheck);
     Move move;
     UndoRecord undo;
     while (picker.next(move)) {

@@ -38,7 +38,7 @@ int SimplePVSearch::lateMoveReduction(const Board& board, const Move& move,
                                       const search_facts::ReductionRule& rule) const {
     if (!facts.reducible || quiets <= 2 || depth < rule.minDepth) return 0;
     if (!rule.deepReductions || quiets <= 3 || depth <= 7) return 1;
-    if (historyTable[search_facts::arrivingPiece(board, move)][move.to] != 0) return 1;
+    if (ordering.history(search_facts::arrivingPiece(board, move), move.to) != 0) return 1;
     return depth / 8 + 1;
 }
 

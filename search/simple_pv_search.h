@@ -19,11 +19,11 @@
 #include "core/types.h"
 #include "eval/evaluator.h"
 #include "search/move_facts.h"
+#include "search/move_ordering.h"
 #include "search/search_limits.h"
 #include "search/time_manager.h"
 #include "search/transposition_table.h"
 
-constexpr int PLY_SLOTS = MAX_PLY + 1;  // a line of MAX_PLY moves after the move that heads it
 // A node beyond this ply returns its static evaluation. Two plies short of MAX_PLY, so that the
 // lines, the killer slots and the mate scores of the nodes still searched stay within it.
 constexpr int MAX_SEARCH_PLY = MAX_PLY - 2;
@@ -69,11 +69,38 @@ public:
     void attach(TranspositionTable* table, const std::atomic<bool>* stopRequested,
                 const std::atomic<bool>* ponderHit = nullptr);
 
+    // The nodes of the last search, or of the running one on its own thread.
+    std::uint64_t nodeCount() const { return nodes; }
+    // The processor time of the last search.
+    long timeSpentMs() const { return searchTimeMs; }
     // The node count as other threads may read it: brought up to date at the clock-poll interval
     // and at the end of a search.
     std::uint64_t publishedNodeCount() const {
         return publishedNodes.load(std::memory_order_relaxed);
     }
+    // No nodes counted, published as well: for a helper about to be woken for a search.
+    void clearNodeCount() {
+        nodes = 0;
+        publishNodeCount();
+    }
+
+    // The helper threads searching beside this one, which it stops before its final report and
+    // whose nodes its reports count; null for a search of its own.
+    void setHelpers(SearchThreads* threads) { helpers = threads; }
+    // 0 for a search that reports; helpers are numbered from 1, and their number decides which
+    // iterations they leave out.
+    void setThreadNumber(int number) { helperNumber = number; }
+    int threadNumber() const { return helperNumber; }
+
+    // Set by the front end between searches. A search whose depth loop ends by itself while it
+    // ponders, or under "go infinite", holds its final report until it is asked for.
+    SearchLimits limits;
+    bool outputEnabled = true;
+
+private:
+    // The tests that call one node's search or start the clock by hand reach in through it.
+    friend struct SearchTestAccess;
+
     void publishNodeCount() const { publishedNodes.store(nodes, std::memory_order_relaxed); }
 
     // Whether the search must end now. Once a stop request or the deadline has been seen the
@@ -86,22 +113,6 @@ public:
         return stopped;
     }
     static void updatePv(PvLine& parentLine, const Move& move, const PvLine& childLine);
-    // Asks for the table bucket of the position after the move, so that it is on its way from
-    // memory before the child probes it; perft, which has no table, asks for nothing.
-    void prefetchChild(const Board& board, const Move& move) const {
-        if (table != nullptr) table->prefetch(board.keyAfterGuess(move));
-    }
-
-    // Move ordering; the staged picking itself is the MovePicker's.
-    static Move* pickBest(MoveIterator& iterator);
-    void scoreMoves(const Board& board, MoveIterator& iterator) const;
-    static int staticExchange(const Board& board, const Move& move);
-    void updateKillers(const Board& board, const Move& move, int ply);
-    void updateHistory(const Board& board, const Move& move, int depth);
-    static void sortByScore(MoveIterator& iterator);
-    // The root's order: by score, equal scores by the node counts (which move with their moves),
-    // equal counts in the order before.
-    static void sortByScoreThenCounts(MoveIterator& iterator, std::uint64_t* counts);
 
     // The searches.
     int iterativeDeepening(Board& board);
@@ -115,31 +126,6 @@ public:
     int quiescence(Board& board, const NodeInfo& node, int alpha, int beta, int qdepth, int ply,
                    PvLine& pv, bool pvFlag);
 
-    // Set by the front end between searches. A search whose depth loop ends by itself while it
-    // ponders, or under "go infinite", holds its final report until it is asked for.
-    SearchLimits limits;
-    bool outputEnabled = true;
-    // The helper threads searching beside this one, which it stops before its final report and
-    // whose nodes its reports count; null for a search of its own.
-    SearchThreads* helpers = nullptr;
-    // 0 for a search that reports; helpers are numbered from 1, and their number decides which
-    // iterations they leave out.
-    int helperNumber = 0;
-
-    int lastScore = 0;
-    long searchTimeMs = 0;
-    std::uint64_t nodes = 0;
-    TimeManager timeManager;
-    MoveIterator rootMoves;
-    Move killerMoves[PLY_SLOTS][2];
-    std::uint64_t rootNodeCounts[MAX_MOVES];
-    std::int32_t historyTable[PIECE_CODES][SQUARE_COUNT];
-    Evaluator evaluator;
-    NodeInfo rootNode{false, NO_MOVE};
-    int selDepth = 0;
-    int aspirationDelta = 0;
-
-private:
     std::int64_t perftLeaves(Board& board, int depth, int ply);
     bool stopFlagSet() const {
         return stopRequested != nullptr && stopRequested->load(std::memory_order_relaxed);
@@ -190,7 +176,6 @@ private:
                                       PvLine& line);
     int verifiedScore(Board& board, const NodeInfo& child, int beta, int newDepth, int reduction,
                       int ply, PvLine& line);
-    void learnRefutation(const Board& board, const Move& move, int depth, int ply);
     void storeResult(Key key, int best, int startAlpha, int depth, int ply, const Move& bestMove);
 
     // The last iteration that ran to its end: its line holds the move the search plays.
@@ -212,6 +197,21 @@ private:
     bool chosenAlready(const Move& move) const;
     void printLines(const RankedLine* ranked, int count, long timeMs, int hashFull, int depth,
                     int selDepthReached) const;
+
+    SearchThreads* helpers = nullptr;  // see setHelpers
+    int helperNumber = 0;              // see setThreadNumber
+
+    int lastScore = 0;
+    long searchTimeMs = 0;
+    std::uint64_t nodes = 0;
+    TimeManager timeManager;
+    MoveIterator rootMoves;
+    std::uint64_t rootNodeCounts[MAX_MOVES];
+    Evaluator evaluator;
+    OrderingTables ordering{evaluator};  // after the evaluator, whose values it scores by
+    NodeInfo rootNode{false, NO_MOVE};
+    int selDepth = 0;
+    int aspirationDelta = 0;
 
     int lineCount = 1;    // root lines this search reports: MultiPV, at most the root moves
     int linesChosen = 0;  // lines of the running iteration searched so far

@@ -16,7 +16,7 @@ void SearchThreads::resize(int threadCount) {
     for (int number = 1; number < wanted; ++number) {
         auto helper = std::make_unique<SimplePVSearch>();
         helper->outputEnabled = false;
-        helper->helperNumber = number;
+        helper->setThreadNumber(number);
         helperSearches.push_back(std::move(helper));
     }
     for (int index = 0; index + 1 < wanted; ++index) {
@@ -54,7 +54,7 @@ void SearchThreads::search(const Board& board, TranspositionTable* table,
     // with go lines and stops them) would cost two thread wake-ups per answer for nothing.
     const bool stoppedAlready = stopRequested != nullptr && stopRequested->load();
     const bool withHelpers = !helperSearches.empty() && !stoppedAlready;
-    main->helpers = withHelpers ? this : nullptr;
+    main->setHelpers(withHelpers ? this : nullptr);
     if (withHelpers) startHelpers(board, table);
     main->search(board);
     // The main search has asked them already, unless it found nothing to search.
@@ -77,8 +77,7 @@ void SearchThreads::startHelpers(const Board& board, TranspositionTable* table) 
             helper->limits = helperLimits;
             // The main search counts the helpers' published nodes from its first node on, before
             // a woken helper has started counting anew: the last search's count must not be there.
-            helper->nodes = 0;
-            helper->publishNodeCount();
+            helper->clearNodeCount();
         }
         helpersSearching = static_cast<int>(helperSearches.size());
         ++searchNumber;
@@ -97,7 +96,7 @@ void SearchThreads::waitForHelpers() {
 
 std::uint64_t SearchThreads::totalNodes() {
     waitForHelpers();
-    return main->nodes + helperNodes();
+    return main->nodeCount() + helperNodes();
 }
 
 std::uint64_t SearchThreads::helperNodes() const {
@@ -111,7 +110,7 @@ std::uint64_t SearchThreads::helperNodes() const {
 // searchesSeen is the number of the last search before the helper was made: it joins the next.
 void SearchThreads::helperLoop(SimplePVSearch* helper, std::uint64_t searchesSeen) {
     // Lane 0 belongs to the main search's thread.
-    TranspositionTable::countStoresInLane(helper->helperNumber);
+    TranspositionTable::countStoresInLane(helper->threadNumber());
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex);

@@ -120,7 +120,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
     const int futilityValue = eval + FUTILITY_MARGIN_PER_PLY * depth;
     const KingSafety safety = board.kingSafety();
     CheckTeller checkTeller(board);
-    MovePicker picker(*this, board, hashMove, node.inCheck, ply);
+    MovePicker picker(ordering, table, board, hashMove, node.inCheck, ply);
     Move move;
     while (picker.next(move)) {
         // Legality and the facts of the move are told before the move is made, so that a move
@@ -162,7 +162,7 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
         if (score > best) {
             if (score >= beta) {
                 updatePv(pv, move, line);
-                learnRefutation(board, move, depth, ply);
+                ordering.learnRefutation(board, move, depth, ply);
                 table->store(key, score, depth, ply, BOUND_LOWER, move);
                 return score;
             }

@@ -55,12 +55,13 @@ TEST(MoveFacts, PromotionThreatAfterAMoveIsTheThreatOnceItIsMade) {
 TEST(MoveFacts, CastlingOntoTheOwnRookIsQuiet) {
     Board board;
     board.loadFen("4k3/8/8/8/8/8/8/1R2K1R1 w GB - 0 1", true);
-    const auto search = std::make_unique<SimplePVSearch>();
+    const Evaluator evaluator;
+    const OrderingTables tables(evaluator);
     for (const char* text : {"e1g1", "e1b1"}) {
         const Move castling = moveOf(text);
         ASSERT_TRUE(board.isPseudoLegal(castling)) << text;
         EXPECT_TRUE(isQuietRefutation(board, castling)) << text;
-        MovePicker picker = MovePicker::forQuiescence(*search, board, castling, false);
+        MovePicker picker = MovePicker::forQuiescence(tables, nullptr, board, castling, false);
         Move handedOut;
         EXPECT_FALSE(picker.next(handedOut)) << text << " handed out " << moveToText(handedOut);
     }

@@ -1,4 +1,6 @@
 // The static exchange evaluation, the staged picker's order and the tables and sorts that feed it.
+#include "search/move_ordering.h"
+
 #include <algorithm>
 #include <climits>
 #include <set>
@@ -40,8 +42,7 @@ TEST(StaticExchange, BalancesTheWholeRecaptureSequence) {
     };
     for (const Case& c : cases) {
         const Board board = boardFromFen(c.fen);
-        EXPECT_EQ(SimplePVSearch::staticExchange(board, moveOf(c.move)), c.expected)
-            << c.fen << " " << c.move;
+        EXPECT_EQ(staticExchange(board, moveOf(c.move)), c.expected) << c.fen << " " << c.move;
     }
 }
 
@@ -50,16 +51,22 @@ TEST(StaticExchange, BalancesTheWholeRecaptureSequence) {
 constexpr const char* ORDERING_FEN = "4k3/5p1r/2b1p3/1n1p4/8/N6Q/8/3RK3 w - - 0 1";
 constexpr int PLY = 3;
 
+// Fills the killer slots of PLY as a search learns them, the second first, in a position where
+// every one of them is a quiet move; second may be null for an empty slot.
+void learnKillers(OrderingTables& tables, const char* first, const char* second = nullptr) {
+    const Board kingsOnly = boardFromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    tables.clear();
+    if (second != nullptr) tables.updateKillers(kingsOnly, moveOf(second), PLY);
+    tables.updateKillers(kingsOnly, moveOf(first), PLY);
+}
+
 class PickerOrder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        search = std::make_unique<SimplePVSearch>();
-        board = boardFromFen(ORDERING_FEN);
-    }
+    void SetUp() override { board = boardFromFen(ORDERING_FEN); }
 
     // Every move the picker hands out, in order.
     std::vector<Move> pickAll(Move hashMove, bool inCheck = false) {
-        MovePicker picker(*search, board, hashMove, inCheck, PLY);
+        MovePicker picker(tables, nullptr, board, hashMove, inCheck, PLY);
         std::vector<Move> picked;
         for (Move move; picker.next(move);) picked.push_back(move);
         return picked;
@@ -84,13 +91,13 @@ protected:
         return moves.size();
     }
 
-    std::unique_ptr<SimplePVSearch> search;
+    Evaluator evaluator;
+    OrderingTables tables{evaluator};
     Board board;
 };
 
 TEST_F(PickerOrder, HashThenCapturesByExchangeThenKillersThenQuietsThenLosingCaptures) {
-    search->killerMoves[PLY][0] = moveOf("e1f2", MOVE_KILLER1);
-    search->killerMoves[PLY][1] = moveOf("a1a2", MOVE_KILLER2);  // nothing on a1: never offered
+    learnKillers(tables, "e1f2", "a1a2");  // nothing on a1 here: a1a2 is never offered
     const std::vector<Move> picked = pickAll(moveOf("h3h6", MOVE_HASH));
 
     ASSERT_GE(picked.size(), 6u);
@@ -137,8 +144,7 @@ TEST_F(PickerOrder, HashMoveIsNeverHandedOutTwice) {
 }
 
 TEST_F(PickerOrder, UnplayableHashMoveAndKillersAreSkipped) {
-    search->killerMoves[PLY][0] = moveOf("c6d7", MOVE_KILLER1);  // a black piece
-    search->killerMoves[PLY][1] = moveOf("h3h7", MOVE_KILLER2);  // a capture here
+    learnKillers(tables, "c6d7", "h3h7");  // a black piece's move, and a capture here
     const std::vector<Move> picked = pickAll(moveOf("a7a5", MOVE_HASH));
     ASSERT_FALSE(picked.empty());
     EXPECT_TRUE(sameMove(picked[0], moveOf("h3h7")));
@@ -151,7 +157,7 @@ TEST_F(PickerOrder, UnplayableHashMoveAndKillersAreSkipped) {
 TEST_F(PickerOrder, InCheckOnlyEvasionsBestFirstAndNoKillers) {
     // The bishop on b4 checks; the knight can block on c3 or d2.
     board = boardFromFen("4k3/8/8/8/1b6/8/8/RN2K2R w KQ - 0 1");
-    search->killerMoves[PLY][0] = moveOf("a1a8", MOVE_KILLER1);
+    learnKillers(tables, "a1a8");
     const std::vector<Move> picked = pickAll(NO_MOVE, true);
     EXPECT_EQ(indexOf(picked, "a1a8"), picked.size());
     EXPECT_EQ(indexOf(picked, "e1g1"), picked.size());  // no castling out of check
@@ -185,15 +191,15 @@ TEST(PickerPromotions, HandsOutEveryGeneratedMoveOnceWhateverTheSlotsHold) {
         // Black promotes, with a capture-promotion beside the push.
         {"4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1", "b2a1", BLACK_KNIGHT, "b2b1"},
     };
-    auto search = std::make_unique<SimplePVSearch>();
+    const Evaluator evaluator;
+    OrderingTables tables(evaluator);
     for (const Case& c : cases) {
         const Board board = boardFromFen(c.fen);
         Move hashMove = moveOf(c.hash, MOVE_HASH);
         hashMove.promotion = c.hashPromotion;
-        search->killerMoves[PLY][0] = moveOf(c.killer, MOVE_KILLER1);
-        search->killerMoves[PLY][1] = NO_MOVE;
+        learnKillers(tables, c.killer);
         const bool inCheck = board.inCheck(board.sideToMove);
-        MovePicker picker(*search, board, hashMove, inCheck, PLY);
+        MovePicker picker(tables, nullptr, board, hashMove, inCheck, PLY);
         std::multiset<std::tuple<int, int, int>> picked;
         for (Move m; picker.next(m);) picked.insert({m.from, m.to, m.promotion});
         MoveIterator generated;
@@ -229,12 +235,13 @@ TEST(QuiescencePicker, TakesOnlyATableMoveItWouldSearchAnyway) {
         {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8", WHITE_KNIGHT, false, true},
         {"4k3/8/8/8/1b6/8/8/RN2K2R w KQ - 0 1", "b1d2", EMPTY, true, true},  // a quiet evasion
     };
-    auto search = std::make_unique<SimplePVSearch>();
+    const Evaluator evaluator;
+    const OrderingTables tables(evaluator);
     for (const Case& c : cases) {
         const Board board = boardFromFen(c.fen);
         Move hashMove = moveOf(c.hash, MOVE_HASH);
         hashMove.promotion = c.promotion;
-        MovePicker picker = MovePicker::forQuiescence(*search, board, hashMove, c.inCheck);
+        MovePicker picker = MovePicker::forQuiescence(tables, nullptr, board, hashMove, c.inCheck);
         Move first = NO_MOVE;
         ASSERT_TRUE(picker.next(first)) << c.fen;
         // Only the table's move carries the table's type; generated moves never do.
@@ -252,7 +259,7 @@ TEST(PickBest, TakesTheFirstOfEqualBestScores) {
         list.moves[list.count++] = Move{i, i + 8, EMPTY, scores[i], 0};
     }
     std::vector<int> order;
-    for (int i = 0; i < 5; ++i) order.push_back(SimplePVSearch::pickBest(iterator)->from);
+    for (int i = 0; i < 5; ++i) order.push_back(pickBest(iterator)->from);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 0, 3}));
 }
 
@@ -265,47 +272,53 @@ TEST(RootSorts, ScoreFirstThenNodeCountThenPreviousOrder) {
         list.scores[list.count] = scores[i];
         list.moves[list.count++] = Move{i, i + 8, EMPTY, scores[i], 0};
     }
-    SimplePVSearch::sortByScoreThenCounts(iterator, counts);
+    sortByScoreThenCounts(iterator, counts);
     std::vector<std::pair<int, std::uint64_t>> order;
     for (int i = 0; i < 5; ++i) order.push_back({list.moves[i].from, counts[i]});
     EXPECT_EQ(order,
               (std::vector<std::pair<int, std::uint64_t>>{{3, 4}, {1, 1}, {2, 9}, {0, 5}, {4, 5}}));
 
-    SimplePVSearch::sortByScore(iterator);  // already by score: equal scores keep their places
+    sortByScore(iterator);  // already by score: equal scores keep their places
     std::vector<int> after;
     for (int i = 0; i < 5; ++i) after.push_back(list.moves[i].from);
     EXPECT_EQ(after, (std::vector<int>{3, 1, 2, 0, 4}));
 }
 
 TEST(Killers, OnlyQuietMovesEnterAndTheOldFirstSlides) {
-    auto search = std::make_unique<SimplePVSearch>();
+    const Evaluator evaluator;
+    OrderingTables tables(evaluator);
     const Board board = boardFromFen("4k3/1P6/8/3p4/8/8/8/3RK3 w - - 0 1");
-    search->updateKillers(board, moveOf("d1d3"), 2);
-    search->updateKillers(board, moveOf("d1d3"), 2);  // the same move again changes nothing
-    search->updateKillers(board, moveOf("e1e2"), 2);
-    EXPECT_TRUE(sameMove(search->killerMoves[2][0], moveOf("e1e2")));
-    EXPECT_EQ(search->killerMoves[2][0].type, MOVE_KILLER1);
-    EXPECT_TRUE(sameMove(search->killerMoves[2][1], moveOf("d1d3")));
-    EXPECT_EQ(search->killerMoves[2][1].type, MOVE_KILLER2);
+    tables.updateKillers(board, moveOf("d1d3"), 2);
+    tables.updateKillers(board, moveOf("d1d3"), 2);  // the same move again changes nothing
+    tables.updateKillers(board, moveOf("e1e2"), 2);
+    const Move* killers = tables.killersAt(2);
+    EXPECT_TRUE(sameMove(killers[0], moveOf("e1e2")));
+    EXPECT_EQ(killers[0].type, MOVE_KILLER1);
+    EXPECT_TRUE(sameMove(killers[1], moveOf("d1d3")));
+    EXPECT_EQ(killers[1].type, MOVE_KILLER2);
 
     Move promotion = moveOf("b7b8");
     promotion.promotion = WHITE_QUEEN;
     for (const Move& ignored : {moveOf("d1d5"), promotion, NO_MOVE}) {
-        search->updateKillers(board, ignored, 2);
-        EXPECT_TRUE(sameMove(search->killerMoves[2][0], moveOf("e1e2"))) << moveToText(ignored);
+        tables.updateKillers(board, ignored, 2);
+        EXPECT_TRUE(sameMove(killers[0], moveOf("e1e2"))) << moveToText(ignored);
     }
 }
 
 TEST(History, GrowsByDepthSquaredAndSaturates) {
-    auto search = std::make_unique<SimplePVSearch>();
+    const Evaluator evaluator;
+    OrderingTables tables(evaluator);
     const Board board = boardFromFen("4k3/8/8/3p4/8/8/8/3RK3 w - - 0 1");
-    search->updateHistory(board, moveOf("d1d3"), 6);
-    EXPECT_EQ(search->historyTable[WHITE_ROOK][D3], 36);
-    search->updateHistory(board, moveOf("d1d5"), 6);  // a capture teaches nothing
-    EXPECT_EQ(search->historyTable[WHITE_ROOK][D5], 0);
-    search->historyTable[WHITE_ROOK][D3] = INT32_MAX - 10;
-    search->updateHistory(board, moveOf("d1d3"), 80);
-    EXPECT_EQ(search->historyTable[WHITE_ROOK][D3], INT32_MAX);
+    tables.updateHistory(board, moveOf("d1d3"), 6);
+    EXPECT_EQ(tables.history(WHITE_ROOK, D3), 36);
+    tables.updateHistory(board, moveOf("d1d5"), 6);  // a capture teaches nothing
+    EXPECT_EQ(tables.history(WHITE_ROOK, D5), 0);
+    // Enough deep refutations of one move to pass INT32_MAX by more than one step.
+    constexpr int DEPTH = 80;
+    const Move quiet = moveOf("d1d3");
+    for (int i = 0; i <= INT32_MAX / (DEPTH * DEPTH) + 1; ++i)
+        tables.updateHistory(board, quiet, DEPTH);
+    EXPECT_EQ(tables.history(WHITE_ROOK, D3), INT32_MAX);
 }
 
 }  // namespace

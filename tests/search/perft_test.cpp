@@ -73,8 +73,6 @@ class PickerWalk {
 public:
     std::string failure;
 
-    explicit PickerWalk(SimplePVSearch& picker) : search(picker) {}
-
     void walk(Board& board, int depth, int ply) {
         if (depth == 0 || !failure.empty()) return;
         const std::vector<Move> legal = legalMoves(board);
@@ -82,7 +80,7 @@ public:
         hashMove.type = MOVE_HASH;
         setKillers(board, legal, ply);
         std::vector<Move> picked;
-        MovePicker picker(search, board, hashMove, board.inCheck(board.sideToMove), ply);
+        MovePicker picker(tables, nullptr, board, hashMove, board.inCheck(board.sideToMove), ply);
         for (Move move; picker.next(move);) {
             UndoRecord undo;
             if (!board.makeLegalMove(move, undo)) continue;
@@ -118,16 +116,17 @@ private:
         return legal;
     }
 
+    // The killers learn the later one first, so that the first ends in the first slot; the
+    // tables start empty at each node, so that no killer of another node is left in them.
     void setKillers(const Board& board, const std::vector<Move>& legal, int ply) {
-        Move* slots = search.killerMoves[ply];
-        slots[0] = slots[1] = NO_MOVE;
-        int found = 0;
+        std::vector<Move> quiets;
         for (const Move& move : legal) {
-            if (found == 2 || !search_facts::isQuietRefutation(board, move)) continue;
-            slots[found] = move;
-            slots[found].type = found == 0 ? MOVE_KILLER1 : MOVE_KILLER2;
-            ++found;
+            if (quiets.size() < 2 && search_facts::isQuietRefutation(board, move))
+                quiets.push_back(move);
         }
+        tables.clear();
+        for (auto it = quiets.rbegin(); it != quiets.rend(); ++it)
+            tables.updateKillers(board, *it, ply);
     }
 
     // Sorted, repetitions kept, so that a move handed out twice shows.
@@ -144,7 +143,8 @@ private:
         return text;
     }
 
-    SimplePVSearch& search;
+    const Evaluator evaluator;
+    OrderingTables tables{evaluator};
 };
 
 TEST(PickerAgainstCompleteGenerator, HandsOutEveryLegalMoveOnceAtEveryNode) {
@@ -160,10 +160,9 @@ TEST(PickerAgainstCompleteGenerator, HandsOutEveryLegalMoveOnceAtEveryNode) {
     };
     for (const auto& c : cases) {
         Board board = boardFromFen(c.fen);
-        auto search = std::make_unique<SimplePVSearch>();
-        PickerWalk walk(*search);
-        walk.walk(board, c.depth, 1);
-        EXPECT_EQ(walk.failure, "") << c.fen;
+        auto walk = std::make_unique<PickerWalk>();
+        walk->walk(board, c.depth, 1);
+        EXPECT_EQ(walk->failure, "") << c.fen;
     }
 }
 

@@ -203,10 +203,10 @@ TEST_F(SearchResults, HeldSearchAnswersOnlyAfterTheStopRequest) {
 
 TEST_F(SearchResults, RepeatedSearchFromAFreshTableIsIdentical) {
     const std::string first = bestMoveLine(searchToDepth(START_FEN, DETERMINISM_DEPTH));
-    const std::uint64_t firstNodes = search->nodes;
+    const std::uint64_t firstNodes = search->nodeCount();
     restart();
     const std::string second = bestMoveLine(searchToDepth(START_FEN, DETERMINISM_DEPTH));
-    EXPECT_EQ(search->nodes, firstNodes);
+    EXPECT_EQ(search->nodeCount(), firstNodes);
     EXPECT_EQ(second, first);
 }
 
@@ -221,7 +221,7 @@ TEST_F(SearchResults, TimedSearchOfASettledPositionEndsByItself) {
         search->limits.timeBudgetMs = BUDGET_MS;
         Board board = boardFromFen(fen);
         const std::string move = moveInBestMoveLine(bestMoveLine(searchWith(board)));
-        EXPECT_LT(search->searchTimeMs, BUDGET_MS / 60) << fen;
+        EXPECT_LT(search->timeSpentMs(), BUDGET_MS / 60) << fen;
         EXPECT_EQ(board.playLegalMoves(move), 1) << fen << ": " << move;
     }
 }
@@ -298,7 +298,7 @@ TEST_F(SearchResults, SpentBudgetEndsTheSearchAtTheFirstClockReading) {
         search->limits.timeBudgetMs = 0;
         Board board = boardFromFen(fen);
         const std::string output = searchWith(board);
-        EXPECT_LT(search->nodes, 2 * CLOCK_POLL_NODES) << fen;
+        EXPECT_LT(search->nodeCount(), 2 * CLOCK_POLL_NODES) << fen;
         const std::string move = moveInBestMoveLine(bestMoveLine(output));
         EXPECT_EQ(board.playLegalMoves(move), 1) << fen << ": " << move;
     }
@@ -318,10 +318,10 @@ TEST_F(SearchResults, SecondSearchOfAPositionCostsAboutAsMuchAsTheFirst) {
         restart();
         search->outputEnabled = false;
         searchToDepth(fen, DEPTH);
-        const std::uint64_t first = search->nodes;
+        const std::uint64_t first = search->nodeCount();
         table->newSearch();
         searchToDepth(fen, DEPTH);
-        EXPECT_LE(search->nodes, 2 * first) << fen;
+        EXPECT_LE(search->nodeCount(), 2 * first) << fen;
     }
 }
 
@@ -376,11 +376,12 @@ TEST_F(NodeSearches, DrawsEndEveryNodeBeforeAnyMove) {
         PvLine line;
         line.clear();
         const NodeInfo node{false, moveOf("e2e4")};
-        search->nodes = 0;
-        EXPECT_EQ(search->pvSearch(board, node, -500, 500, 6, 2, line), 0);
-        EXPECT_EQ(search->zwSearch(board, node, 300, 6, 2, line, true), 0);
-        EXPECT_EQ(search->quiescence(board, node, -500, 500, 0, 2, line, false), 0);
-        EXPECT_EQ(search->nodes, 3u);  // each counted itself and searched nothing
+        const std::uint64_t before = search->nodeCount();
+        EXPECT_EQ(SearchTestAccess::pvSearch(*search, board, node, -500, 500, 6, 2, line), 0);
+        EXPECT_EQ(SearchTestAccess::zwSearch(*search, board, node, 300, 6, 2, line, true), 0);
+        EXPECT_EQ(SearchTestAccess::quiescence(*search, board, node, -500, 500, 0, 2, line, false),
+                  0);
+        EXPECT_EQ(search->nodeCount() - before, 3u);  // each counted itself and searched nothing
     }
 }
 
@@ -391,12 +392,13 @@ TEST_F(NodeSearches, PlyLimitReturnsTheStaticEvaluation) {
     line.clear();
     const NodeInfo node{false, moveOf("g1f3")};
     const int ply = MAX_SEARCH_PLY + 1;
-    EXPECT_EQ(search->pvSearch(board, node, -300, 300, 5, ply, line),
-              search->evaluator.evaluate(board, -300, 300));
-    EXPECT_EQ(search->zwSearch(board, node, 40, 5, ply, line, true),
-              search->evaluator.evaluate(board, 39, 40));
-    EXPECT_EQ(search->quiescence(board, node, -300, 300, 0, ply, line, true),
-              search->evaluator.evaluate(board, -300, 300));
+    const Evaluator evaluator;
+    EXPECT_EQ(SearchTestAccess::pvSearch(*search, board, node, -300, 300, 5, ply, line),
+              evaluator.evaluate(board, -300, 300));
+    EXPECT_EQ(SearchTestAccess::zwSearch(*search, board, node, 40, 5, ply, line, true),
+              evaluator.evaluate(board, 39, 40));
+    EXPECT_EQ(SearchTestAccess::quiescence(*search, board, node, -300, 300, 0, ply, line, true),
+              evaluator.evaluate(board, -300, 300));
 }
 
 TEST_F(NodeSearches, NullMoveBoundCutsOnlyWhereTheNullMoveIsAllowed) {
@@ -406,11 +408,11 @@ TEST_F(NodeSearches, NullMoveBoundCutsOnlyWhereTheNullMoveIsAllowed) {
     PvLine line;
     line.clear();
     const NodeInfo node{false, moveOf("g8f6")};
-    search->nodes = 0;
-    EXPECT_EQ(search->zwSearch(board, node, 100, 4, 1, line, true), 700);
-    EXPECT_EQ(search->nodes, 1u);
-    EXPECT_LT(search->zwSearch(board, node, 100, 4, 1, line, false), 700);
-    EXPECT_GT(search->nodes, 2u);
+    const std::uint64_t before = search->nodeCount();
+    EXPECT_EQ(SearchTestAccess::zwSearch(*search, board, node, 100, 4, 1, line, true), 700);
+    EXPECT_EQ(search->nodeCount() - before, 1u);
+    EXPECT_LT(SearchTestAccess::zwSearch(*search, board, node, 100, 4, 1, line, false), 700);
+    EXPECT_GT(search->nodeCount() - before, 2u);
 }
 
 TEST_F(NodeSearches, MateFromTheTableKeepsItsDistanceToTheMate) {
@@ -421,11 +423,11 @@ TEST_F(NodeSearches, MateFromTheTableKeepsItsDistanceToTheMate) {
     line.clear();
     const NodeInfo node{false, moveOf("h7h8")};
     const int beta = 19901;  // above every pruning bound: only real moves can fail high
-    const int found = search->zwSearch(board, node, beta, 5, 2, line, true);
+    const int found = SearchTestAccess::zwSearch(*search, board, node, beta, 5, 2, line, true);
     ASSERT_GE(found, beta);
-    search->nodes = 0;
-    EXPECT_EQ(search->zwSearch(board, node, beta, 5, 4, line, true), found - 2);
-    EXPECT_EQ(search->nodes, 1u);  // answered by the table
+    const std::uint64_t before = search->nodeCount();
+    EXPECT_EQ(SearchTestAccess::zwSearch(*search, board, node, beta, 5, 4, line, true), found - 2);
+    EXPECT_EQ(search->nodeCount() - before, 1u);  // answered by the table
 }
 
 TEST(StopPoll, ClockCountsOnlyForTimedSearches) {
@@ -444,9 +446,9 @@ TEST(StopPoll, ClockCountsOnlyForTimedSearches) {
         search->limits.mode = c.mode;
         SearchLimits spent;
         spent.mode = c.mode;
-        search->timeManager.start(spent);  // a budget of nothing: its deadline is past
-        search->nodes = 4096;              // a node count at which the clock is read
-        EXPECT_EQ(search->mustStop(), c.expected) << c.mode << c.stopFlag;
+        // A budget of nothing: its deadline is past.
+        EXPECT_EQ(SearchTestAccess::stopsAtClockReading(*search, spent), c.expected)
+            << c.mode << c.stopFlag;
     }
 }
 

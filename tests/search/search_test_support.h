@@ -35,6 +35,30 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// The narrow way into a search object for the tests that search one node by itself, as a parent
+// node would call it, or read the clock at a chosen node.
+struct SearchTestAccess {
+    static int pvSearch(SimplePVSearch& search, Board& board, const NodeInfo& node, int alpha,
+                        int beta, int depth, int ply, PvLine& pv) {
+        return search.pvSearch(board, node, alpha, beta, depth, ply, pv);
+    }
+    static int zwSearch(SimplePVSearch& search, Board& board, const NodeInfo& node, int beta,
+                        int depth, int ply, PvLine& pv, bool allowNull) {
+        return search.zwSearch(board, node, beta, depth, ply, pv, allowNull);
+    }
+    static int quiescence(SimplePVSearch& search, Board& board, const NodeInfo& node, int alpha,
+                          int beta, int qdepth, int ply, PvLine& pv, bool pvFlag) {
+        return search.quiescence(board, node, alpha, beta, qdepth, ply, pv, pvFlag);
+    }
+    // Whether the search, its clock started for clockLimits, stops at a node where it reads the
+    // clock.
+    static bool stopsAtClockReading(SimplePVSearch& search, const SearchLimits& clockLimits) {
+        search.timeManager.start(clockLimits);
+        search.nodes = SimplePVSearch::CLOCK_POLL_MASK + 1;
+        return search.mustStop();
+    }
+};
+
 // A fresh search object (it is large, so on the heap) attached to a fresh 16 MB table.
 class SearchFixture : public ::testing::Test {
 protected:

@@ -53,7 +53,7 @@ std::uint64_t lastReportedNodes(const std::string& output) {
 
 TEST_F(SearchThreadsTest, OneThreadIsExactlyTheSearchAlone) {
     const std::string alone = searchToDepth(MIDDLE_GAME, POOL_DEPTH);
-    const std::uint64_t aloneNodes = search->nodes;
+    const std::uint64_t aloneNodes = search->nodeCount();
     restart();
     const std::string pooled = searchWithThreads(1, SearchLimits::toDepth(POOL_DEPTH), MIDDLE_GAME);
     EXPECT_EQ(threads.size(), 1);
@@ -81,7 +81,7 @@ TEST_F(SearchThreadsTest, ReportsCountTheNodesOfEveryThreadAndOneAnswerComes) {
         // nodes as last published: more than the main search's, at most all of them.
         const std::uint64_t reported = lastReportedNodes(output);
         EXPECT_LE(reported, threads.totalNodes()) << count;
-        EXPECT_GT(reported, threads.mainSearch().nodes) << count;
+        EXPECT_GT(reported, threads.mainSearch().nodeCount()) << count;
     }
 }
 
