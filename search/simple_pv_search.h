@@ -19,6 +19,7 @@
 #include "core/types.h"
 #include "eval/evaluator.h"
 #include "search/search_limits.h"
+#include "search/strength.h"
 #include "search/transposition_table.h"
 
 constexpr int PLY_SLOTS = MAX_PLY + 1;
@@ -61,6 +62,9 @@ public:
     virtual int getScore() { return lastScore; }
     // The bestmove line of the last search, also when outputEnabled was off.
     const std::string& lastAnswer() const { return answer; }
+    // Seeds the random choice of a weakened search; once per game, so that a game replays exactly
+    // from its seed.
+    void seedChoice(std::uint64_t seed) { choiceRandom.seed(seed); }
 
     // The table the search probes and stores, the flag that asks it to stop and the flag that
     // ends pondering ("ponderhit"); both flags are read relaxed and may be null when nobody will
@@ -217,9 +221,12 @@ private:
     bool chosenAlready(const Move& move) const;
     void printLines(const RankedLine* ranked, int count, long timeMs, int hashFull, int depth,
                     int selDepthReached) const;
+    void playWeakenedChoice(int randomCentipawns, Move& bestMove, Move& ponderMove);
+    ChoiceRandom choiceRandom;
 
-    int lineCount = 1;    // root lines this search reports: MultiPV, at most the root moves
-    int linesChosen = 0;  // lines of the running iteration searched so far
+    int lineCount = 1;  // root lines this search searches: MultiPV or more, at most the root moves
+    int reportedLineCount = 1;  // of them, the lines MultiPV asks to see
+    int linesChosen = 0;        // lines of the running iteration searched so far
     RankedLine lines[MAX_MULTI_PV];
     RankedLine completedLines[MAX_MULTI_PV];
     int completedLineCount = 0;

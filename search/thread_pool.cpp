@@ -47,8 +47,11 @@ void SearchThreads::search(const Board& board, TranspositionTable* table,
                            const std::atomic<bool>* stopRequested,
                            const std::atomic<bool>* ponderHit) {
     main->attach(table, stopRequested, ponderHit);
-    main->helpers = helperSearches.empty() ? nullptr : this;
-    if (!helperSearches.empty()) startHelpers(board, table);
+    // A weakened search runs alone: helpers would fill the table from deeper than it may look,
+    // and its strength would then depend on the thread count.
+    const bool withHelpers = !helperSearches.empty() && !main->limits.weakened();
+    main->helpers = withHelpers ? this : nullptr;
+    if (withHelpers) startHelpers(board, table);
     main->search(board);
     // The main search has stopped them already, unless it found nothing to search.
     stopHelpers();

@@ -32,6 +32,7 @@
 
 #include "board/board.h"
 #include "search/simple_pv_search.h"
+#include "search/strength.h"
 #include "search/thread_pool.h"
 #include "search/transposition_table.h"
 #include "uci/uci_option.h"
@@ -70,7 +71,8 @@ public:
     void shutdown();
 
     // "ucinewgame": a search still running belongs to the game that has ended, so it is stopped
-    // (it prints its bestmove) rather than waited for; then position, table and go limits reset.
+    // (it prints its bestmove) rather than waited for; then position, table and go limits reset,
+    // and the random choice of a weakened search is seeded afresh.
     void newGame();
 
     // "position". A position the search cannot work on is refused with an info line; the board
@@ -111,6 +113,11 @@ public:
     int threads = 1;
     // The root lines the searches asked for from now on report ("setoption name MultiPV").
     int multiPv = 1;
+    // The strength the searches asked for from now on play at (UCI_LimitStrength, UCI_Elo and
+    // Skill Level).
+    bool limitStrength = false;
+    int uciElo = MIN_PLAYING_ELO;
+    int skillLevel = MAX_SKILL_LEVEL;
 
     // Different requests that may wait behind the running search.
     static constexpr std::size_t MAX_WAITING_REQUESTS = 64;
@@ -139,6 +146,7 @@ private:
     void playGuiMoves(Board& candidate, const std::string& moves);
     void acceptPosition(const Board& candidate);
     void refusePosition();
+    void seedNewGame();
 
     void workerLoop();
     bool takeNextRun(SearchRequest& run);

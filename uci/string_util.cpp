@@ -90,3 +90,11 @@ bool contains(const std::string& text, const std::string& token) {
 int charToDigit(char c) {
     return c - '0';
 }
+
+std::string lowercase(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}

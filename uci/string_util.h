@@ -33,5 +33,8 @@ int toInt(const std::string& text);
 
 bool contains(const std::string& text, const std::string& token);
 
+// The text with the letters A ... Z in lower case.
+std::string lowercase(const std::string& text);
+
 // The character's distance from '0'; the caller knows it is a digit.
 int charToDigit(char c);

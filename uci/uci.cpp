@@ -253,5 +253,14 @@ void Uci::handleSetOption() {
     if (name == OPTION_MULTI_PV) {
         controller.multiPv = toInt(copyOption(OPTION_MULTI_PV).getValue());
     }
+    applyStrengthOption(name, value);
     if (name == OPTION_HASH) controller.resizeTable(toInt(copyOption(OPTION_HASH).getValue()));
+}
+
+// The strength options take effect from the next go; a check reads true in any case.
+void Uci::applyStrengthOption(const std::string& name, const std::string& value) {
+    SearchController& controller = SearchController::instance();
+    if (name == OPTION_LIMIT_STRENGTH) controller.limitStrength = lowercase(value) == "true";
+    if (name == OPTION_ELO) controller.uciElo = toInt(value);
+    if (name == OPTION_SKILL_LEVEL) controller.skillLevel = toInt(value);
 }

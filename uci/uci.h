@@ -58,6 +58,7 @@ private:
     std::string takeSearchMoves(std::vector<Move>& moves) const;
     void handlePerft();
     void handleSetOption();
+    void applyStrengthOption(const std::string& name, const std::string& value);
     void handleNewGame();
     void handleStop();
     void handleTest();

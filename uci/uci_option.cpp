@@ -1,6 +1,7 @@
 #include "uci/uci_option.h"
 
 #include "search/search_limits.h"
+#include "search/strength.h"
 #include "uci/string_util.h"
 
 UciOption::UciOption(const std::string& optionName, UciOptionType optionType,
@@ -39,11 +40,16 @@ std::string UciOption::describe() const {
 std::vector<UciOption*> createEngineOptions(int threadsDefault) {
     const std::string hashText = intToString(DEFAULT_HASH_MB);
     const std::string threadsText = intToString(threadsDefault);
+    const std::string eloText = intToString(MIN_PLAYING_ELO);
+    const std::string skillText = intToString(MAX_SKILL_LEVEL);
     return {
         new UciOption(OPTION_HASH, SPIN, hashText, hashText, MIN_HASH_MB, MAX_HASH_MB, ""),
         new UciOption(OPTION_THREADS, SPIN, threadsText, threadsText, 1, MAX_THREADS, ""),
         new UciOption(OPTION_PONDER, CHECK, "true", "true"),
         new UciOption(OPTION_CLEAR_HASH, BUTTON, "", ""),
         new UciOption(OPTION_MULTI_PV, SPIN, "1", "1", 1, MAX_MULTI_PV, ""),
+        new UciOption(OPTION_LIMIT_STRENGTH, CHECK, "false", "false"),
+        new UciOption(OPTION_ELO, SPIN, eloText, eloText, MIN_PLAYING_ELO, FULL_STRENGTH_ELO, ""),
+        new UciOption(OPTION_SKILL_LEVEL, SPIN, skillText, skillText, 0, MAX_SKILL_LEVEL, ""),
     };
 }

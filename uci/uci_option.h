@@ -45,12 +45,15 @@ inline constexpr const char* OPTION_THREADS = "Threads";
 inline constexpr const char* OPTION_PONDER = "Ponder";
 inline constexpr const char* OPTION_CLEAR_HASH = "Clear Hash";
 inline constexpr const char* OPTION_MULTI_PV = "MultiPV";
+inline constexpr const char* OPTION_LIMIT_STRENGTH = "UCI_LimitStrength";
+inline constexpr const char* OPTION_ELO = "UCI_Elo";
+inline constexpr const char* OPTION_SKILL_LEVEL = "Skill Level";
 
 constexpr int DEFAULT_HASH_MB = 128;
 constexpr int MIN_HASH_MB = 1;
 constexpr int MAX_HASH_MB = 4096;
 constexpr int MAX_THREADS = 8;
 
-// The five options in the order of the "uci" reply, created with new; the caller hands them to
+// The options in the order of the "uci" reply, created with new; the caller hands them to
 // Uci, which owns them from then on.
 std::vector<UciOption*> createEngineOptions(int threadsDefault);

@@ -29,7 +29,7 @@ TEST(Startup, BannerComesBeforeAnyReply) {
     EXPECT_EQ(line, "readyok");
 }
 
-TEST(UciCommand, IdentifiesTheEngineAndListsItsFiveOptions) {
+TEST(UciCommand, IdentifiesTheEngineAndListsItsOptions) {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     const std::string threads = std::to_string(std::clamp<long>(online, 1, 8));
     Engine engine;
@@ -42,6 +42,9 @@ TEST(UciCommand, IdentifiesTheEngineAndListsItsFiveOptions) {
         "option name Ponder type check default true",
         "option name Clear Hash type button ",
         "option name MultiPV type spin default 1 min 1 max 64",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 1350 min 1350 max 2000",
+        "option name Skill Level type spin default 20 min 0 max 20",
         "uciok",
     };
     EXPECT_EQ(engine.readUntil([](const std::string& l) { return l == "uciok"; }), expected);
@@ -56,7 +59,7 @@ TEST(UciCommand, StillShowsTheDefaultsAfterOptionsChanged) {
     engine.send("uci");
     const std::vector<std::string> reply =
         engine.readUntil([](const std::string& l) { return l == "uciok"; });
-    ASSERT_EQ(reply.size(), 8u);
+    ASSERT_EQ(reply.size(), 11u);
     EXPECT_EQ(reply[2], "option name Hash type spin default 128 min 1 max 4096");
     EXPECT_EQ(reply[4], "option name Ponder type check default true");
     EXPECT_EQ(reply[6], "option name MultiPV type spin default 1 min 1 max 64");
