@@ -4,20 +4,27 @@
 
 namespace {
 
-// The weakening runs linearly between these ends of the scale, from the bottom (depth 1, a wide
-// random range) towards full strength (deep, a narrow range); measured against Stockfish's own
-// limited strength.
-constexpr int SHALLOWEST_DEPTH = 1;
-constexpr int DEEPEST_DEPTH = 9;
-constexpr int WIDEST_RANDOM_CP = 300;
-constexpr int NARROWEST_RANDOM_CP = 20;
+// Measured points of the weakening on the Elo scale, from the bottom up; between two points depth
+// and random range run linearly. Deeper searches and narrower ranges play stronger, and both
+// rise with the Elo, so a higher setting never plays weaker. Above the last point the search
+// nears full strength: the full depth of a fast game and no random term.
+struct WeakeningPoint {
+    int elo;
+    int depth;
+    int randomCentipawns;
+};
+constexpr WeakeningPoint MEASURED_POINTS[] = {
+    {MIN_PLAYING_ELO, 3, 240},
+    {1400, 3, 200},
+    {1800, 7, 60},
+    {FULL_STRENGTH_ELO, 11, 0},
+};
 // Enough lines that a choice other than the best is usually there, few enough that the shallow
 // searches stay fast.
 constexpr int CANDIDATE_LINES = 4;
 
-int interpolate(int atBottom, int atTop, int elo) {
-    const int span = FULL_STRENGTH_ELO - MIN_PLAYING_ELO;
-    return atBottom + (atTop - atBottom) * (elo - MIN_PLAYING_ELO) / span;
+int between(int low, int high, int eloAboveLow, int eloSpan) {
+    return low + (high - low) * eloAboveLow / eloSpan;
 }
 
 }  // namespace
@@ -33,8 +40,15 @@ int playingElo(bool limitStrength, int uciElo, int skillLevel) {
 }
 
 Weakening weakeningAt(int elo) {
-    return Weakening{interpolate(SHALLOWEST_DEPTH, DEEPEST_DEPTH, elo), CANDIDATE_LINES,
-                     interpolate(WIDEST_RANDOM_CP, NARROWEST_RANDOM_CP, elo)};
+    const int held = std::clamp(elo, MIN_PLAYING_ELO, FULL_STRENGTH_ELO);
+    std::size_t upper = 1;
+    while (MEASURED_POINTS[upper].elo < held) ++upper;
+    const WeakeningPoint& low = MEASURED_POINTS[upper - 1];
+    const WeakeningPoint& high = MEASURED_POINTS[upper];
+    const int above = held - low.elo;
+    const int span = high.elo - low.elo;
+    return Weakening{between(low.depth, high.depth, above, span), CANDIDATE_LINES,
+                     between(low.randomCentipawns, high.randomCentipawns, above, span)};
 }
 
 // SplitMix64: every seed, 0 included, starts a full-period sequence.

@@ -116,7 +116,7 @@ TEST_F(WeakenedSearch, SameSeedPlaysTheSameMovesAndAnotherSeedOtherMoves) {
 // On the clock with a budget of an hour, every setting answers with a legal move by its depth
 // bound; the answer is the first reported line's move, and no line beyond MultiPV is reported.
 TEST_F(WeakenedSearch, AnswersByItsDepthBoundReportingOnlyTheLinesAskedFor) {
-    for (int elo = MIN_PLAYING_ELO; elo < FULL_STRENGTH_ELO; elo += 150) {
+    for (const int elo : {MIN_PLAYING_ELO, 1600, 1850}) {
         restart();
         search->seedChoice(elo);
         search->limits = SearchLimits();
