@@ -50,6 +50,7 @@ struct GameCase {
     long startMs;
     long incrementMs;
     int threads;
+    int limitedElo = 0;  // UCI_Elo with UCI_LimitStrength; 0: full strength
 };
 
 std::string goLine(const GameCase& game, const long clock[2]) {
@@ -69,11 +70,17 @@ TEST(Game, EveryMoveOfAGameAgainstItselfIsLegal) {
         {"move time", 20, 0, 0, 1},
         {"clock with increment", 0, 2000, 20, 1},
         {"four threads on the clock", 0, 2000, 20, 4},
+        // A weakened search plays a line other than its best, with that line's ponder move.
+        {"limited strength, four threads on the clock", 0, 2000, 20, 4, 1500},
     };
     for (const GameCase& game : games) {
         Referee referee;
         Engine engine;
         engine.send("setoption name Threads value " + std::to_string(game.threads));
+        if (game.limitedElo > 0) {
+            engine.send("setoption name UCI_LimitStrength value true");
+            engine.send("setoption name UCI_Elo value " + std::to_string(game.limitedElo));
+        }
         engine.send("ucinewgame");
         std::string moves;
         long clock[2] = {game.startMs, game.startMs};
