@@ -11,6 +11,7 @@
 #include "core/rate.h"
 #include "search/move_facts.h"
 #include "search/simple_pv_search.h"
+#include "search/strength.h"
 #include "search/thread_pool.h"
 
 using namespace search_facts;
@@ -188,10 +189,15 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     orderRootMoves(board);
     const MoveList& list = *rootMoves.list;
 
-    // 3. Lines to report: as many as MultiPV asks for, as far as there are root moves.
-    lineCount = static_cast<int>(std::min<std::uint64_t>(
-        static_cast<std::uint64_t>(std::clamp(limits.multiPv, 1, MAX_MULTI_PV)),
-        std::max<std::uint64_t>(list.count, 1)));
+    // 3. Lines to search: as many as MultiPV asks for, or the candidates of a weakened search if
+    //    more, as far as there are root moves; only the ones MultiPV asks for are reported.
+    const Weakening weakening = weakeningAt(limits.playingElo);
+    const int requestedLines = std::clamp(limits.multiPv, 1, MAX_MULTI_PV);
+    const int searchedLines =
+        limits.weakened() ? std::max(requestedLines, weakening.lines) : requestedLines;
+    lineCount = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(searchedLines),
+                                                         std::max<std::uint64_t>(list.count, 1)));
+    reportedLineCount = std::min(lineCount, requestedLines);
     completedLineCount = 0;
 
     // 4. Easy move: one far ahead of all others after the capture search may be played early on
@@ -212,7 +218,8 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     completed.selDepth = 0;
     completed.alpha = alpha;
     completed.beta = beta;
-    const int lastDepth = std::min(limits.depthBound(), MAX_PLY);
+    const int lastDepth =
+        std::min(limits.depthBound(), limits.weakened() ? weakening.depth : MAX_PLY);
     for (int depth = 1; depth <= lastDepth; ++depth) {
         // 6. Left-out iteration: a helper thread skips the depths of its pattern and passes the
         //    score before on to the next window.
@@ -273,7 +280,13 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
         if (timeManager.clockSearchEnds(iteration)) break;
     }
 
-    // 12. Report the iteration whose move is played; under "go infinite", and while pondering,
+    // 12. A weakened search plays one of the better lines of its last iteration, chosen at
+    //     random; that line is then reported first, as the one played.
+    if (limits.weakened() && completedLineCount > 1) {
+        playWeakenedChoice(weakening.randomCentipawns, bestMove, ponderMove);
+    }
+
+    // 13. Report the iteration whose move is played; under "go infinite", and while pondering,
     //     only once the front end asks for the answer. The helpers are asked to stop first, but
     //     not waited for: the answer is due now, and the report counts their nodes as they last
     //     published them.
@@ -290,8 +303,20 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     answer = answerLine(bestMove, ponderMove);
     if (outputEnabled) writeLine(answer);
 
-    // 13. The score of the move played, for the caller.
+    // 14. The score of the move played, for the caller.
     return bestMove.score;
+}
+
+void SimplePVSearch::playWeakenedChoice(int randomCentipawns, Move& bestMove, Move& ponderMove) {
+    int scores[MAX_MULTI_PV];
+    for (int i = 0; i < completedLineCount; ++i) scores[i] = completedLines[i].score;
+    const int chosen =
+        chooseWeakenedLine(scores, completedLineCount, randomCentipawns, choiceRandom);
+    std::rotate(completedLines, completedLines + chosen, completedLines + chosen + 1);
+    const PvLine& line = completedLines[0].line;
+    bestMove = line.moves[0];
+    bestMove.score = completedLines[0].score;
+    ponderMove = line.length > 1 ? line.moves[1] : NO_MOVE;
 }
 
 // A window around the last iteration's score, as wide as its last two swings (the older one
@@ -483,10 +508,12 @@ void SimplePVSearch::printSearchInfo(const PvLine& line, int score, long timeMs,
     writeLine(nodesLine(timeMs, total, hashFull));
 }
 
-// The lines in rank order, each exact, then the counts once.
+// The lines in rank order, each exact, then the counts once; of the lines a weakened search
+// searched, only as many as MultiPV asks for.
 void SimplePVSearch::printLines(const RankedLine* ranked, int count, long timeMs, int hashFull,
                                 int depth, int selDepthReached) const {
     if (!outputEnabled) return;
+    count = std::min(count, reportedLineCount);
     const std::uint64_t total = reportedNodes();
     const std::string head = "info depth " + std::to_string(depth) + " seldepth " +
                              std::to_string(selDepthReached) + " multipv ";

@@ -10,6 +10,7 @@
 
 #include "core/score.h"
 #include "core/types.h"
+#include "search/strength.h"
 
 // Which rule of the "go" line decided the kind of search.
 enum SearchMode : std::int32_t {
@@ -54,6 +55,9 @@ struct SearchLimits {
     // The line contains "ponder": the search runs on the opponent's time until "ponderhit" or
     // "stop", without the clock, and holds its answer until then.
     bool ponder = false;
+    // The Elo the search plays at (the strength options when the go arrived); UNLIMITED_ELO for
+    // full strength.
+    int playingElo = UNLIMITED_ELO;
     // Processor time the search may spend, in milliseconds; set by the controller from the clock
     // of the side to move when it queues the search, read only by timed searches.
     long timeBudgetMs = 0;
@@ -93,6 +97,8 @@ struct SearchLimits {
         return MAX_SEARCH_DEPTH;
     }
 
+    bool weakened() const { return playingElo != UNLIMITED_ELO; }
+
     // Whether the time budget ends the search (once it no longer ponders).
     bool timed() const { return mode == CLOCK || mode == MOVE_TIME; }
     // Whether a limit the search looks at as it goes (the clock or the node count) ends it.
@@ -117,8 +123,8 @@ struct SearchLimits {
                blackIncrement == other.blackIncrement && movesToGo == other.movesToGo &&
                moveTime == other.moveTime && nodes == other.nodes && mate == other.mate &&
                multiPv == other.multiPv && ponder == other.ponder &&
-               timeBudgetMs == other.timeBudgetMs && wallBudgetMs == other.wallBudgetMs &&
-               sameSearchMoves(other);
+               playingElo == other.playingElo && timeBudgetMs == other.timeBudgetMs &&
+               wallBudgetMs == other.wallBudgetMs && sameSearchMoves(other);
     }
 
 private:

@@ -21,6 +21,7 @@
 #include "search/move_facts.h"
 #include "search/move_ordering.h"
 #include "search/search_limits.h"
+#include "search/strength.h"
 #include "search/time_manager.h"
 #include "search/transposition_table.h"
 
@@ -62,6 +63,9 @@ public:
     int getScore() const { return lastScore; }
     // The bestmove line of the last search, also when outputEnabled was off.
     const std::string& lastAnswer() const { return answer; }
+    // Seeds the random choice of a weakened search; once per game, so that a game replays exactly
+    // from its seed.
+    void seedChoice(std::uint64_t seed) { choiceRandom.seed(seed); }
 
     // The table the search probes and stores, the flag that asks it to stop and the flag that
     // ends pondering ("ponderhit"); both flags are read relaxed and may be null when nobody will
@@ -197,6 +201,8 @@ private:
     bool chosenAlready(const Move& move) const;
     void printLines(const RankedLine* ranked, int count, long timeMs, int hashFull, int depth,
                     int selDepthReached) const;
+    void playWeakenedChoice(int randomCentipawns, Move& bestMove, Move& ponderMove);
+    ChoiceRandom choiceRandom;
 
     SearchThreads* helpers = nullptr;  // see setHelpers
     int helperNumber = 0;              // see setThreadNumber
@@ -213,8 +219,9 @@ private:
     int selDepth = 0;
     int aspirationDelta = 0;
 
-    int lineCount = 1;    // root lines this search reports: MultiPV, at most the root moves
-    int linesChosen = 0;  // lines of the running iteration searched so far
+    int lineCount = 1;  // root lines this search searches: MultiPV or more, at most the root moves
+    int reportedLineCount = 1;  // of them, the lines MultiPV asks to see
+    int linesChosen = 0;        // lines of the running iteration searched so far
     RankedLine lines[MAX_MULTI_PV];
     RankedLine completedLines[MAX_MULTI_PV];
     int completedLineCount = 0;

@@ -51,9 +51,11 @@ void SearchThreads::search(const Board& board, TranspositionTable* table,
                            const std::atomic<bool>* ponderHit) {
     main->attach(table, stopRequested, ponderHit);
     // Waking helpers for a search that is over before it starts (a host that floods the engine
-    // with go lines and stops them) would cost two thread wake-ups per answer for nothing.
+    // with go lines and stops them) would cost two thread wake-ups per answer for nothing. A
+    // weakened search runs alone: helpers would fill the table from deeper than it may look, and
+    // its strength would then depend on the thread count.
     const bool stoppedAlready = stopRequested != nullptr && stopRequested->load();
-    const bool withHelpers = !helperSearches.empty() && !stoppedAlready;
+    const bool withHelpers = !helperSearches.empty() && !stoppedAlready && !main->limits.weakened();
     main->setHelpers(withHelpers ? this : nullptr);
     if (withHelpers) startHelpers(board, table);
     main->search(board);

@@ -32,6 +32,7 @@ SearchController::SearchController() {
     std::string failure;
     table = TranspositionTable::create(hashSizeMb, failure);
     if (!table) exitOnAllocationFailure(failure);
+    seedNewGame();
     worker = std::thread(&SearchController::workerLoop, this);
 }
 
@@ -45,6 +46,7 @@ SearchController::SearchRequest SearchController::makeRequest() {
     request.limits = goLimits;
     request.threads = threads;
     request.limits.multiPv = std::clamp(multiPv, 1, MAX_MULTI_PV);
+    request.limits.playingElo = playingEloAskedFor();
     if (goLimits.mode == DEPTH) {
         request.limits.depth = std::clamp(goLimits.depth, 1, MAX_SEARCH_DEPTH);
     }
@@ -203,6 +205,13 @@ void SearchController::newGame() {
     setStartPosition();
     table->clear();
     goLimits = SearchLimits();
+    seedNewGame();
+}
+
+// Each game gets a choice sequence of its own, so that a person who replays the same moves does
+// not meet the same game again.
+void SearchController::seedNewGame() {
+    searchThreads.mainSearch().seedChoice(static_cast<std::uint64_t>(wallTimeMicros()));
 }
 
 void SearchController::acceptPosition(const Board& candidate) {

@@ -33,6 +33,7 @@
 
 #include "board/board.h"
 #include "search/simple_pv_search.h"
+#include "search/strength.h"
 #include "search/thread_pool.h"
 #include "search/transposition_table.h"
 
@@ -60,7 +61,8 @@ public:
     void shutdown();
 
     // "ucinewgame": a search still running belongs to the game that has ended, so it is stopped
-    // (it prints its bestmove) rather than waited for; then position, table and go limits reset.
+    // (it prints its bestmove) rather than waited for; then position, table and go limits reset,
+    // and the random choice of a weakened search is seeded afresh.
     void newGame();
 
     // "position". A position the search cannot work on is refused with an info line; the board
@@ -101,6 +103,12 @@ public:
     // How the positions set from now on read castling rights and write castling moves
     // ("setoption name UCI_Chess960"); see Board::loadFen.
     void setChess960(bool on) { chess960 = on; }
+    // The strength the searches asked for from now on play at (UCI_LimitStrength, UCI_Elo and
+    // Skill Level); held to their ranges when a search is asked for.
+    void setLimitStrength(bool on) { limitStrength = on; }
+    void setUciElo(int elo) { uciElo = elo; }
+    void setSkillLevel(int level) { skillLevel = level; }
+    int playingEloAskedFor() const { return playingElo(limitStrength, uciElo, skillLevel); }
 
     // Different requests that may wait behind the running search.
     static constexpr std::size_t MAX_WAITING_REQUESTS = 64;
@@ -129,6 +137,7 @@ private:
     void playGuiMoves(Board& candidate, const std::string& moves);
     void acceptPosition(const Board& candidate);
     void refusePosition();
+    void seedNewGame();
 
     void workerLoop();
     bool takeNextRun(SearchRequest& run);
@@ -149,6 +158,9 @@ private:
     int multiPv = 1;
     long moveOverheadMs = 0;
     bool chess960 = false;
+    bool limitStrength = false;
+    int uciElo = MIN_PLAYING_ELO;
+    int skillLevel = MAX_SKILL_LEVEL;
     std::atomic<bool> searching{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> ponderHit{false};

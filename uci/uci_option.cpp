@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "search/search_limits.h"
+#include "search/strength.h"
 #include "uci/search_controller.h"
 #include "uci/string_util.h"
 
@@ -57,6 +58,8 @@ std::vector<UciOption> engineOptions(int threadsDefault) {
     SearchController& controller = SearchController::instance();
     const std::string hashText = intToString(DEFAULT_HASH_MB);
     const std::string threadsText = intToString(threadsDefault);
+    const std::string eloText = intToString(MIN_PLAYING_ELO);
+    const std::string skillText = intToString(MAX_SKILL_LEVEL);
     return {
         {OPTION_HASH, SPIN, hashText, MIN_HASH_MB, MAX_HASH_MB, "",
          [&controller](const std::string& v) { controller.resizeTable(toInt(v)); }},
@@ -76,6 +79,15 @@ std::vector<UciOption> engineOptions(int threadsDefault) {
              bool on = false;
              if (readCheckValue(v, on)) controller.setChess960(on);
          }},
+        {OPTION_LIMIT_STRENGTH, CHECK, "false",
+         [&controller](const std::string& v) {
+             bool on = false;
+             if (readCheckValue(v, on)) controller.setLimitStrength(on);
+         }},
+        {OPTION_ELO, SPIN, eloText, MIN_PLAYING_ELO, FULL_STRENGTH_ELO, "",
+         [&controller](const std::string& v) { controller.setUciElo(toInt(v)); }},
+        {OPTION_SKILL_LEVEL, SPIN, skillText, 0, MAX_SKILL_LEVEL, "",
+         [&controller](const std::string& v) { controller.setSkillLevel(toInt(v)); }},
     };
 }
 

@@ -59,6 +59,9 @@ inline constexpr const char* OPTION_CLEAR_HASH = "Clear Hash";
 inline constexpr const char* OPTION_MULTI_PV = "MultiPV";
 inline constexpr const char* OPTION_MOVE_OVERHEAD = "Move Overhead";
 inline constexpr const char* OPTION_CHESS960 = "UCI_Chess960";
+inline constexpr const char* OPTION_LIMIT_STRENGTH = "UCI_LimitStrength";
+inline constexpr const char* OPTION_ELO = "UCI_Elo";
+inline constexpr const char* OPTION_SKILL_LEVEL = "Skill Level";
 
 constexpr int MAX_THREADS = 8;
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;

@@ -53,8 +53,9 @@ struct GameCase {
     long startMs;
     long incrementMs;
     int threads;
-    std::string start;  // the text after "position"
-    bool chess960;
+    std::string start = "startpos";  // the text after "position"
+    bool chess960 = false;
+    int limitedElo = 0;  // UCI_Elo with UCI_LimitStrength; 0: full strength
 };
 
 std::string goLine(const GameCase& game, const long clock[2]) {
@@ -79,12 +80,18 @@ TEST(Game, EveryMoveOfAGameAgainstItselfIsLegal) {
          "fen bqnbnrkr/pppppppp/8/8/8/8/PPPPPPPP/BQNBNRKR w HFhf - 0 1", true},
         {"Chess960 with the king on b", 20, 0, 0, 1,
          "fen rkbbqnnr/pppppppp/8/8/8/8/PPPPPPPP/RKBBQNNR w HAha - 0 1", true},
+        // A weakened search plays a line other than its best, with that line's ponder move.
+        {"limited strength, four threads on the clock", 0, 2000, 20, 4, "startpos", false, 1500},
     };
     for (const GameCase& game : games) {
         Referee referee(game.start, game.chess960);
         Engine engine;
         engine.send("setoption name Threads value " + std::to_string(game.threads));
         if (game.chess960) engine.send("setoption name UCI_Chess960 value true");
+        if (game.limitedElo > 0) {
+            engine.send("setoption name UCI_LimitStrength value true");
+            engine.send("setoption name UCI_Elo value " + std::to_string(game.limitedElo));
+        }
         engine.send("ucinewgame");
         std::string moves;
         long clock[2] = {game.startMs, game.startMs};

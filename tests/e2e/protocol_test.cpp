@@ -60,6 +60,9 @@ TEST(UciCommand, IdentifiesTheEngineAndListsItsOptions) {
         "option name MultiPV type spin default 1 min 1 max 64",
         "option name Move Overhead type spin default 0 min 0 max 5000",
         "option name UCI_Chess960 type check default false",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 1350 min 1350 max 2000",
+        "option name Skill Level type spin default 20 min 0 max 20",
         "uciok",
     };
     EXPECT_EQ(uciReply(), expected);
@@ -86,7 +89,7 @@ TEST(UciCommand, StillShowsTheDefaultsAfterOptionsChanged) {
     engine.send("uci");
     const std::vector<std::string> reply =
         engine.readUntil([](const std::string& l) { return l == "uciok"; });
-    ASSERT_EQ(reply.size(), 10u);
+    ASSERT_EQ(reply.size(), 13u);
     EXPECT_EQ(reply[2], "option name Hash type spin default 128 min 1 max 4096");
     EXPECT_EQ(reply[4], "option name Ponder type check default true");
     EXPECT_EQ(reply[6], "option name MultiPV type spin default 1 min 1 max 64");

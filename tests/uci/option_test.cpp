@@ -35,6 +35,9 @@ TEST(EngineOptions, AreTheOptionsOfTheUciReplyInOrder) {
         "option name MultiPV type spin default 1 min 1 max 64",
         "option name Move Overhead type spin default 0 min 0 max 5000",
         "option name UCI_Chess960 type check default false",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 1350 min 1350 max 2000",
+        "option name Skill Level type spin default 20 min 0 max 20",
     };
     ASSERT_EQ(options.size(), expected.size());
     for (std::size_t i = 0; i < options.size(); ++i) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "uci/search_controller.h"
 #include "uci/uci.h"
@@ -106,6 +107,39 @@ TEST_F(SetOption, ThreadsIsStoredAndTouchesNothingElse) {
 TEST_F(SetOption, PonderIsOnlyStored) {
     run("setoption name Ponder value false");
     EXPECT_EQ(uci.copyOption("Ponder").getValue(), "false");
+}
+
+TEST_F(SetOption, StrengthOptionsSetThePlayingEloOfLaterSearches) {
+    struct Case {
+        std::vector<std::string> lines;
+        int elo;
+    };
+    const Case cases[] = {
+        {{}, UNLIMITED_ELO},
+        {{"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1500"},
+         1500},
+        {{"setoption name UCI_LimitStrength value TRUE", "setoption name UCI_Elo value 1500"},
+         1500},
+        {{"setoption name UCI_LimitStrength value True"}, MIN_PLAYING_ELO},
+        {{"setoption name UCI_LimitStrength value yes"}, UNLIMITED_ELO},
+        {{"setoption name UCI_Elo value 1500"}, UNLIMITED_ELO},
+        {{"setoption name Skill Level value 0"}, MIN_PLAYING_ELO},
+        {{"setoption name Skill Level value 0", "setoption name UCI_LimitStrength value true",
+          "setoption name UCI_Elo value 1800"},
+         1800},
+        {{"setoption name UCI_LimitStrength value true",
+          "setoption name UCI_LimitStrength value "
+          "FALSE"},
+         UNLIMITED_ELO},
+    };
+    for (const Case& c : cases) {
+        run("setoption name UCI_LimitStrength value false");
+        run("setoption name UCI_Elo value 1350");
+        run("setoption name Skill Level value 20");
+        for (const std::string& line : c.lines) run(line);
+        EXPECT_EQ(controller.playingEloAskedFor(), c.elo)
+            << (c.lines.empty() ? "" : c.lines.back());
+    }
 }
 
 // The root itself is never stored, its children are.
