@@ -31,7 +31,7 @@
 #include "core/processor_clock.h"
 #include "core/startup.h"
 #include "search/bench_searches.h"
-#include "search/simple_pv_search.h"
+#include "search/search_worker.h"
 #include "search/thread_pool.h"
 #include "search/time_manager.h"
 #include "search/transposition_table.h"
@@ -97,7 +97,7 @@ bool benchClockSearch(const ClockPosition& position) {
     const std::unique_ptr<TranspositionTable> table = freshBenchTable(DEFAULT_HASH_MB);
     if (!table) return false;
     const std::atomic<bool> stop{false};
-    const std::unique_ptr<SimplePVSearch> search = quietSearch(*table, stop);
+    const std::unique_ptr<SearchWorker> search = quietSearch(*table, stop);
     search->limits.timeBudgetMs = clockBudgetMs(position.clockMs, 0, 0);
     Board board;
     board.loadFen(position.fen);
@@ -120,7 +120,7 @@ bool benchClockSearches() {
 }
 
 void benchPerft(const PerftPosition& position, BenchTally& tally) {
-    auto search = std::make_unique<SimplePVSearch>();
+    auto search = std::make_unique<SearchWorker>();
     search->outputEnabled = false;
     Board board;
     board.loadFen(position.fen);
@@ -145,7 +145,7 @@ bool parallelSearch(SearchThreads& threads, const char* fen, long moveTimeMs, st
     const std::unique_ptr<TranspositionTable> table = freshBenchTable(PARALLEL_TABLE_MB);
     if (!table) return false;
     std::atomic<bool> stop{false};
-    SimplePVSearch& main = threads.mainSearch();
+    SearchWorker& main = threads.mainSearch();
     main.outputEnabled = false;
     main.limits = SearchLimits();
     main.limits.mode = INFINITE;

@@ -16,7 +16,7 @@ bool benchSearch(const char* fen, int index, BenchTally& tally) {
     const std::unique_ptr<TranspositionTable> table = freshBenchTable(BENCH_TABLE_MB);
     if (!table) return false;
     const std::atomic<bool> stop{false};
-    const std::unique_ptr<SimplePVSearch> search = quietSearch(*table, stop);
+    const std::unique_ptr<SearchWorker> search = quietSearch(*table, stop);
     search->limits = SearchLimits::toDepth(BENCH_SEARCH_DEPTH);
     Board board;
     board.loadFen(fen);
@@ -47,9 +47,9 @@ std::unique_ptr<TranspositionTable> freshBenchTable(long sizeMb) {
     return table;
 }
 
-std::unique_ptr<SimplePVSearch> quietSearch(TranspositionTable& table,
-                                            const std::atomic<bool>& stop) {
-    auto search = std::make_unique<SimplePVSearch>();
+std::unique_ptr<SearchWorker> quietSearch(TranspositionTable& table,
+                                          const std::atomic<bool>& stop) {
+    auto search = std::make_unique<SearchWorker>();
     search->attach(&table, &stop);
     search->outputEnabled = false;
     return search;

@@ -1,5 +1,5 @@
 // The benchmark's fixed-depth searches: a fixed set of positions, each searched to a fixed depth
-// on one thread from a fresh table and a fresh search object, so every count is reproducible
+// on one thread from a fresh table and a fresh search worker, so every count is reproducible
 // alone. Their total node count is the signature of the search's behaviour ("Bench: N"). The
 // benchmark program and the engine program's "bench" argument both run them from here, so the
 // two cannot count differently.
@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "board/board.h"
-#include "search/simple_pv_search.h"
+#include "search/search_worker.h"
 #include "search/transposition_table.h"
 
 inline constexpr const char* BENCH_POSITIONS[] = {
@@ -49,9 +49,8 @@ struct BenchTally {
 // An empty table, or null after writing why there is none.
 std::unique_ptr<TranspositionTable> freshBenchTable(long sizeMb);
 
-// A search object of its own that prints nothing, on the given table.
-std::unique_ptr<SimplePVSearch> quietSearch(TranspositionTable& table,
-                                            const std::atomic<bool>& stop);
+// A search worker of its own that prints nothing, on the given table.
+std::unique_ptr<SearchWorker> quietSearch(TranspositionTable& table, const std::atomic<bool>& stop);
 
 // Searches every position of BENCH_POSITIONS to the benchmark's depth, writes a line "Position i:
 // nodes N nps R" for each and adds its nodes and processor time to tally. False, after writing

@@ -10,7 +10,7 @@
 #include "core/output.h"
 #include "core/rate.h"
 #include "search/move_facts.h"
-#include "search/simple_pv_search.h"
+#include "search/search_worker.h"
 #include "search/strength.h"
 #include "search/thread_pool.h"
 
@@ -87,7 +87,7 @@ std::string answerLine(const Move& bestMove, const Move& ponderMove) {
 
 }  // namespace
 
-void SimplePVSearch::search(const Board& board) {
+void SearchWorker::search(const Board& board) {
     // 1. The search works on its own copy; the caller's board is never touched.
     Board position(board);
 
@@ -104,7 +104,7 @@ void SimplePVSearch::search(const Board& board) {
     publishNodeCount();
 }
 
-void SimplePVSearch::resetPerSearchState() {
+void SearchWorker::resetPerSearchState() {
     ordering.clear();
     for (std::uint64_t& count : rootNodeCounts) count = 0;
     rootMoves.list->count = 0;
@@ -120,17 +120,17 @@ void SimplePVSearch::resetPerSearchState() {
 // 2, 2, 3, 3, 4) and leaves out the block after each, the two helpers of a block size out of
 // phase. So every depth is searched by some helper, and most helpers run ahead of the main search
 // into depths whose results it then finds in the table.
-bool SimplePVSearch::skipsIteration(int depth) const {
+bool SearchWorker::skipsIteration(int depth) const {
     if (helperNumber == 0) return false;
     const int block = (helperNumber + 1) / 2;
     return (depth / block + helperNumber) % 2 == 0;
 }
 
-std::uint64_t SimplePVSearch::reportedNodes() const {
+std::uint64_t SearchWorker::reportedNodes() const {
     return nodes + (helpers != nullptr ? helpers->helperNodes() : 0);
 }
 
-void SimplePVSearch::generateRootMoves(Board& board) {
+void SearchWorker::generateRootMoves(Board& board) {
     MoveList& list = *rootMoves.list;
     const int side = board.sideToMove;
     // Out of check the root takes every pseudo-legal move in the complete generator's order
@@ -151,7 +151,7 @@ void SimplePVSearch::generateRootMoves(Board& board) {
     list.count = kept;
 }
 
-void SimplePVSearch::orderRootMoves(Board& board) {
+void SearchWorker::orderRootMoves(Board& board) {
     MoveList& list = *rootMoves.list;
     PvLine line;
     for (std::size_t i = 0; i < list.count; ++i) {
@@ -176,7 +176,7 @@ void SimplePVSearch::orderRootMoves(Board& board) {
     sortByScore(rootMoves);
 }
 
-int SimplePVSearch::iterativeDeepening(Board& board) {
+int SearchWorker::iterativeDeepening(Board& board) {
     // 1. Root node: its check state, and the full window for the first iterations.
     rootNode = NodeInfo{board.inCheck(board.sideToMove), NO_MOVE};
     int alpha = -MATE_VALUE;
@@ -307,7 +307,7 @@ int SimplePVSearch::iterativeDeepening(Board& board) {
     return bestMove.score;
 }
 
-void SimplePVSearch::playWeakenedChoice(int randomCentipawns, Move& bestMove, Move& ponderMove) {
+void SearchWorker::playWeakenedChoice(int randomCentipawns, Move& bestMove, Move& ponderMove) {
     int scores[MAX_MULTI_PV];
     for (int i = 0; i < completedLineCount; ++i) scores[i] = completedLines[i].score;
     const int chosen =
@@ -321,7 +321,7 @@ void SimplePVSearch::playWeakenedChoice(int randomCentipawns, Move& bestMove, Mo
 
 // A window around the last iteration's score, as wide as its last two swings (the older one
 // counting half), never narrower than the minimum, plus a margin; within the score range.
-void SimplePVSearch::aspirationWindow(const int* scores, int depth, int& alpha, int& beta) {
+void SearchWorker::aspirationWindow(const int* scores, int depth, int& alpha, int& beta) {
     int delta = std::abs(scores[depth - 1] - scores[depth - 2]) +
                 std::abs(scores[depth - 2] - scores[depth - 3]) / 2;
     delta = std::max(delta, ASPIRATION_MIN_DELTA) + ASPIRATION_EXTRA;
@@ -331,20 +331,20 @@ void SimplePVSearch::aspirationWindow(const int* scores, int depth, int& alpha, 
 }
 
 // The easy move still leads once the deeper iterations are done, and it has had most of the nodes.
-bool SimplePVSearch::easyMoveHeld(const Move& easyMove, const Move& bestMove) const {
+bool SearchWorker::easyMoveHeld(const Move& easyMove, const Move& bestMove) const {
     return hasMove(easyMove) && sameMove(easyMove, bestMove) &&
            rootNodeCounts[0] >= nodes * EASY_MOVE_NODE_PERCENT / 100;
 }
 
-void SimplePVSearch::waitUntilAnswerWanted() const {
+void SearchWorker::waitUntilAnswerWanted() const {
     if (stopRequested == nullptr) return;
     while (answerHeld() && !stopFlagSet())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-int SimplePVSearch::searchRootMove(Board& board, const Move& move, const MoveFacts& facts,
-                                   int alpha, int beta, int depth, bool fullWindow, int reduction,
-                                   PvLine& line) {
+int SearchWorker::searchRootMove(Board& board, const Move& move, const MoveFacts& facts, int alpha,
+                                 int beta, int depth, bool fullWindow, int reduction,
+                                 PvLine& line) {
     UndoRecord undo;
     board.makeMove(move, undo);
     const NodeInfo child{facts.givesCheck, move};
@@ -367,7 +367,7 @@ int SimplePVSearch::searchRootMove(Board& board, const Move& move, const MoveFac
     return score;
 }
 
-int SimplePVSearch::searchLines(Board& board, int& alpha, int& beta, int depth) {
+int SearchWorker::searchLines(Board& board, int& alpha, int& beta, int depth) {
     linesChosen = 0;
     const int best = searchRoot(board, alpha, beta, depth);
     if (lineCount == 1 || stopped) return best;
@@ -387,7 +387,7 @@ int SimplePVSearch::searchLines(Board& board, int& alpha, int& beta, int depth) 
     return lines[0].score;
 }
 
-bool SimplePVSearch::chosenAlready(const Move& move) const {
+bool SearchWorker::chosenAlready(const Move& move) const {
     for (int i = 0; i < linesChosen; ++i) {
         if (identicalMove(lines[i].line.moves[0], move)) return true;
     }
@@ -396,8 +396,8 @@ bool SimplePVSearch::chosenAlready(const Move& move) const {
 
 // The root move's line, searched to score, becomes the root line; a single-line search reports it
 // at once with the window it was searched in.
-void SimplePVSearch::adoptRootLine(Move& move, int score, const PvLine& line, int depth, int lower,
-                                   int upper) {
+void SearchWorker::adoptRootLine(Move& move, int score, const PvLine& line, int depth, int lower,
+                                 int upper) {
     move.score = score;
     updatePv(rootLine, move, line);
     if (lineCount == 1) {
@@ -406,7 +406,7 @@ void SimplePVSearch::adoptRootLine(Move& move, int score, const PvLine& line, in
     }
 }
 
-int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
+int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
     int localAlpha = alpha;
     int localBeta = beta;
     int failHighs = 0;
@@ -497,8 +497,8 @@ int SimplePVSearch::searchRoot(Board& board, int& alpha, int& beta, int depth) {
     }
 }
 
-void SimplePVSearch::printSearchInfo(const PvLine& line, int score, long timeMs, int hashFull,
-                                     int depth, int selDepthReached, int lower, int upper) const {
+void SearchWorker::printSearchInfo(const PvLine& line, int score, long timeMs, int hashFull,
+                                   int depth, int selDepthReached, int lower, int upper) const {
     if (!outputEnabled || line.length == 0 || !hasMove(line.moves[0])) return;
     const std::uint64_t total = reportedNodes();
     const std::string depthText = "info depth " + std::to_string(depth);
@@ -510,8 +510,8 @@ void SimplePVSearch::printSearchInfo(const PvLine& line, int score, long timeMs,
 
 // The lines in rank order, each exact, then the counts once; of the lines a weakened search
 // searched, only as many as MultiPV asks for.
-void SimplePVSearch::printLines(const RankedLine* ranked, int count, long timeMs, int hashFull,
-                                int depth, int selDepthReached) const {
+void SearchWorker::printLines(const RankedLine* ranked, int count, long timeMs, int hashFull,
+                              int depth, int selDepthReached) const {
     if (!outputEnabled) return;
     count = std::min(count, reportedLineCount);
     const std::uint64_t total = reportedNodes();

@@ -6,9 +6,9 @@
 #include "core/output.h"
 #include "core/processor_clock.h"
 #include "search/move_picker.h"
-#include "search/simple_pv_search.h"
+#include "search/search_worker.h"
 
-std::int64_t SimplePVSearch::perft(Board& board, int depth, int ply) {
+std::int64_t SearchWorker::perft(Board& board, int depth, int ply) {
     if (depth <= 0) return 1;  // negative depths count like 0
     const long startMs = ply == 1 ? threadProcessorTimeMs() : 0;
     const std::int64_t total = perftLeaves(board, depth, ply);
@@ -21,7 +21,7 @@ std::int64_t SimplePVSearch::perft(Board& board, int depth, int ply) {
 
 // The last ply is counted from the legal moves without making them. Above it the picker hands out
 // the moves, each is tested for legality before it is made, and only the legal ones are made.
-std::int64_t SimplePVSearch::perftLeaves(Board& board, int depth, int ply) {
+std::int64_t SearchWorker::perftLeaves(Board& board, int depth, int ply) {
     if (depth == 1) return board.countLegalMoves();
     const KingSafety safety = board.kingSafety();
     const bool inCheck = safety.checkers != 0;

@@ -4,7 +4,7 @@
 
 #include "search/move_facts.h"
 #include "search/move_picker.h"
-#include "search/simple_pv_search.h"
+#include "search/search_worker.h"
 
 using namespace search_facts;
 
@@ -14,8 +14,8 @@ constexpr int PV_IID_MIN_DEPTH = 4;
 
 }  // namespace
 
-int SimplePVSearch::pvSearch(Board& board, const NodeInfo& node, int alpha, int beta, int depth,
-                             int ply, PvLine& pv) {
+int SearchWorker::pvSearch(Board& board, const NodeInfo& node, int alpha, int beta, int depth,
+                           int ply, PvLine& pv) {
     // 1. Stop and horizon: a stop request unwinds at once; at depth 0 the capture search decides,
     //    since only captures can still move the score far.
     if (mustStop()) return 0;

@@ -2,7 +2,7 @@
 // enough for the static evaluation.
 #include "search/move_facts.h"
 #include "search/move_picker.h"
-#include "search/simple_pv_search.h"
+#include "search/search_worker.h"
 
 using namespace search_facts;
 
@@ -13,8 +13,8 @@ constexpr int DELTA_MARGIN_PROMOTING = 1900;
 
 }  // namespace
 
-int SimplePVSearch::quiescence(Board& board, const NodeInfo& node, int alpha, int beta, int qdepth,
-                               int ply, PvLine& pv, bool pvFlag) {
+int SearchWorker::quiescence(Board& board, const NodeInfo& node, int alpha, int beta, int qdepth,
+                             int ply, PvLine& pv, bool pvFlag) {
     // 1. Count the node before anything can return, so that the clock poll sees every node.
     ++nodes;
     if (ply > selDepth) selDepth = ply;

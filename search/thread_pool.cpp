@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-SearchThreads::SearchThreads() : main(std::make_unique<SimplePVSearch>()) {}
+SearchThreads::SearchThreads() : main(std::make_unique<SearchWorker>()) {}
 
 SearchThreads::~SearchThreads() {
     endHelpers();
@@ -14,7 +14,7 @@ void SearchThreads::resize(int threadCount) {
     if (wanted == size()) return;
     endHelpers();
     for (int number = 1; number < wanted; ++number) {
-        auto helper = std::make_unique<SimplePVSearch>();
+        auto helper = std::make_unique<SearchWorker>();
         helper->outputEnabled = false;
         helper->setThreadNumber(number);
         helperSearches.push_back(std::move(helper));
@@ -74,7 +74,7 @@ void SearchThreads::startHelpers(const Board& board, TranspositionTable* table) 
         SearchLimits helperLimits = main->limits;
         if (helperLimits.endsByPolledLimit()) helperLimits.mode = INFINITE;
         helperLimits.multiPv = 1;  // helpers report nothing; one line fills the table best
-        for (const std::unique_ptr<SimplePVSearch>& helper : helperSearches) {
+        for (const std::unique_ptr<SearchWorker>& helper : helperSearches) {
             helper->attach(table, &helperStop);
             helper->limits = helperLimits;
             // The main search counts the helpers' published nodes from its first node on, before
@@ -103,14 +103,14 @@ std::uint64_t SearchThreads::totalNodes() {
 
 std::uint64_t SearchThreads::helperNodes() const {
     std::uint64_t total = 0;
-    for (const std::unique_ptr<SimplePVSearch>& helper : helperSearches) {
+    for (const std::unique_ptr<SearchWorker>& helper : helperSearches) {
         total += helper->publishedNodeCount();
     }
     return total;
 }
 
 // searchesSeen is the number of the last search before the helper was made: it joins the next.
-void SearchThreads::helperLoop(SimplePVSearch* helper, std::uint64_t searchesSeen) {
+void SearchThreads::helperLoop(SearchWorker* helper, std::uint64_t searchesSeen) {
     // Lane 0 belongs to the main search's thread.
     TranspositionTable::countStoresInLane(helper->threadNumber());
     for (;;) {

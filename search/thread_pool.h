@@ -3,7 +3,7 @@
 // their own copies of the board with their own ordering tables and share only the transposition
 // table, which their results fill ahead of the main search.
 //
-// The helpers and their search objects are made when the thread count changes, never per
+// The helpers and their search workers are made when the thread count changes, never per
 // search; between searches they are parked on a condition variable. Every helper searches until
 // the main search asks it to stop just before its final report. The main search answers at once,
 // without waiting for them: a helper that waits for a core on a busy host may take a time slice or
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "search/simple_pv_search.h"
+#include "search/search_worker.h"
 #include "search/transposition_table.h"
 
 class SearchThreads {
@@ -38,7 +38,7 @@ public:
     int size() const { return static_cast<int>(helperSearches.size()) + 1; }
 
     // The search that reports; its limits, set by the caller, are the helpers' limits too.
-    SimplePVSearch& mainSearch() { return *main; }
+    SearchWorker& mainSearch() { return *main; }
 
     // One search of board in the calling thread, with the helpers searching beside it. The main
     // search stops when its limits or stopRequested say so and asks the helpers to stop itself;
@@ -61,11 +61,11 @@ public:
 
 private:
     void startHelpers(const Board& board, TranspositionTable* table);
-    void helperLoop(SimplePVSearch* helper, std::uint64_t searchesSeen);
+    void helperLoop(SearchWorker* helper, std::uint64_t searchesSeen);
     void endHelpers();
 
-    std::unique_ptr<SimplePVSearch> main;
-    std::vector<std::unique_ptr<SimplePVSearch>> helperSearches;
+    std::unique_ptr<SearchWorker> main;
+    std::vector<std::unique_ptr<SearchWorker>> helperSearches;
     std::vector<std::thread> helperThreads;
 
     // Guards everything below except helperStop; the helpers read position only while searching,

@@ -5,7 +5,7 @@
 
 #include "search/move_facts.h"
 #include "search/move_picker.h"
-#include "search/simple_pv_search.h"
+#include "search/search_worker.h"
 
 using namespace search_facts;
 
@@ -40,8 +40,8 @@ int nullMoveReduction(int depth) {
 
 }  // namespace
 
-int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int depth, int ply,
-                             PvLine& pv, bool allowNull) {
+int SearchWorker::zwSearch(Board& board, const NodeInfo& node, int beta, int depth, int ply,
+                           PvLine& pv, bool allowNull) {
     // 1. Stop and horizon: a stop request unwinds at once; at depth 0 the capture search decides,
     //    since only captures can still move the score far.
     if (mustStop()) return 0;
@@ -179,8 +179,8 @@ int SimplePVSearch::zwSearch(Board& board, const NodeInfo& node, int beta, int d
 
 // The capture search of the node against a bound lowered by the razoring margin. When it stays
 // below that bound too, its score is the node's result; nothing when captures reach the bound.
-std::optional<int> SimplePVSearch::razorCutoff(Board& board, const NodeInfo& node, int beta,
-                                               int depth, int ply, PvLine& pv, int eval) {
+std::optional<int> SearchWorker::razorCutoff(Board& board, const NodeInfo& node, int beta,
+                                             int depth, int ply, PvLine& pv, int eval) {
     const int bound = beta - RAZOR_MARGIN_PER_PLY * depth - RAZOR_MARGIN_BASE;
     if (eval >= bound) return std::nullopt;
     const int score = quiescence(board, node, bound - 1, bound, 0, ply, pv, false);
@@ -192,8 +192,8 @@ std::optional<int> SimplePVSearch::razorCutoff(Board& board, const NodeInfo& nod
 // The side to move passes and a zero-window search, shallower by the null-move reduction, asks
 // whether the opponent can then bring the score below beta. When not, the node's result: a lower
 // bound, kept in the table as one that rests on a null move; nothing when the pass fails low.
-std::optional<int> SimplePVSearch::nullMoveCutoff(Board& board, Key key, int beta, int depth,
-                                                  int ply, PvLine& line) {
+std::optional<int> SearchWorker::nullMoveCutoff(Board& board, Key key, int beta, int depth, int ply,
+                                                PvLine& line) {
     UndoRecord undo;
     board.makeNullMove(undo);
     table->prefetch(board.getKey());
@@ -212,8 +212,8 @@ std::optional<int> SimplePVSearch::nullMoveCutoff(Board& board, Key key, int bet
 // The score of a move already made, searched `reduction` plies shallower than newDepth. A fail
 // high of a reduced search is checked at full depth, after deep reductions first at one ply less;
 // a check that stays below beta gives the move's score.
-int SimplePVSearch::verifiedScore(Board& board, const NodeInfo& child, int beta, int newDepth,
-                                  int reduction, int ply, PvLine& line) {
+int SearchWorker::verifiedScore(Board& board, const NodeInfo& child, int beta, int newDepth,
+                                int reduction, int ply, PvLine& line) {
     line.length = 0;
     int score = -zwSearch(board, child, 1 - beta, newDepth - reduction, ply + 1, line, true);
     if (score >= beta && reduction > 2) {

@@ -275,7 +275,7 @@ void SearchController::runPerft(int depth) {
     writeLine("info Executing perft...");
     // The counter's move picker keeps state of its own; a separate object leaves the search's
     // tables untouched, and the heap keeps the command thread's stack small.
-    auto counter = std::make_unique<SimplePVSearch>();
+    auto counter = std::make_unique<SearchWorker>();
     Board copy = board;
     const std::int64_t count = counter->perft(copy, depth, 1);
     writeLine("info Finished perft: " + std::to_string(count));

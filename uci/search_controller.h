@@ -1,5 +1,5 @@
 // The bridge between the protocol and the search: the current position, the limits of the last
-// "go", the transposition table and the one search object with its worker thread.
+// "go", the transposition table and the search threads, run by one worker thread.
 //
 // Every "go" becomes a request that carries its own view of the position and its limits, so
 // nothing that arrives after it ("position", "ucinewgame", another "go") can change a search that
@@ -32,7 +32,7 @@
 #include <thread>
 
 #include "board/board.h"
-#include "search/simple_pv_search.h"
+#include "search/search_worker.h"
 #include "search/strength.h"
 #include "search/thread_pool.h"
 #include "search/transposition_table.h"
@@ -76,7 +76,7 @@ public:
     // (also when the position was refused).
     bool findLegalMove(const std::string& text, Move& move);
 
-    // "perft": counts to depth on a copy of the board with a search object of its own, in the
+    // "perft": counts to depth on a copy of the board with a search worker of its own, in the
     // calling thread; it shares nothing with a running search.
     void runPerft(int depth);
 

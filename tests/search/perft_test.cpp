@@ -38,7 +38,7 @@ TEST(PerftThroughPicker, MatchesPublishedCounts) {
     for (const Case& c : cases) {
         if (c.releaseOnly && !RELEASE_BUILD) continue;
         Board board = boardFromFen(c.fen);
-        auto search = std::make_unique<SimplePVSearch>();
+        auto search = std::make_unique<SearchWorker>();
         search->outputEnabled = false;
         const Key before = board.getKey();
         const std::int64_t leaves = search->perft(board, c.depth, 1);
@@ -60,7 +60,7 @@ TEST(PerftThroughPicker, CountsOnlyLegalEvasionsInCheck) {
         if (!board.isAttacked(WHITE, board.kingSquare[WHITE])) ++legal;
         board.unmakeMove(undo);
     }
-    auto search = std::make_unique<SimplePVSearch>();
+    auto search = std::make_unique<SearchWorker>();
     search->outputEnabled = false;
     EXPECT_EQ(search->perft(board, 1, 1), legal);
 }
@@ -177,7 +177,7 @@ TEST(PerftReport, PrintsCountAndTimeAtTheFirstPlyOnly) {
         {2, true, 400, true}, {2, false, 400, false}, {0, true, 1, false}, {-3, true, 1, false}};
     for (const Case& c : cases) {
         Board board;
-        auto search = std::make_unique<SimplePVSearch>();
+        auto search = std::make_unique<SearchWorker>();
         search->outputEnabled = c.outputEnabled;
         testing::internal::CaptureStdout();
         const std::int64_t leaves = search->perft(board, c.depth, 1);

@@ -440,7 +440,7 @@ TEST(StopPoll, ClockCountsOnlyForTimedSearches) {
                           {DEPTH, false, false}, {INFINITE, false, false},
                           {DEPTH, true, true},   {INFINITE, true, true}};
     for (const Case& c : cases) {
-        auto search = std::make_unique<SimplePVSearch>();
+        auto search = std::make_unique<SearchWorker>();
         std::atomic<bool> stop{c.stopFlag};
         search->attach(nullptr, &stop);
         search->limits.mode = c.mode;

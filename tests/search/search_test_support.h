@@ -1,4 +1,4 @@
-// Shared pieces of the search tests: a search object with its own table, boards from FEN, and
+// Shared pieces of the search tests: a search worker with its own table, boards from FEN, and
 // moves from coordinate text.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "search/simple_pv_search.h"
+#include "search/search_worker.h"
 #include "search/transposition_table.h"
 
 inline Board boardFromFen(const std::string& fen) {
@@ -35,31 +35,31 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// The narrow way into a search object for the tests that search one node by itself, as a parent
+// The narrow way into a search worker for the tests that search one node by itself, as a parent
 // node would call it, or read the clock at a chosen node.
 struct SearchTestAccess {
-    static int pvSearch(SimplePVSearch& search, Board& board, const NodeInfo& node, int alpha,
+    static int pvSearch(SearchWorker& search, Board& board, const NodeInfo& node, int alpha,
                         int beta, int depth, int ply, PvLine& pv) {
         return search.pvSearch(board, node, alpha, beta, depth, ply, pv);
     }
-    static int zwSearch(SimplePVSearch& search, Board& board, const NodeInfo& node, int beta,
+    static int zwSearch(SearchWorker& search, Board& board, const NodeInfo& node, int beta,
                         int depth, int ply, PvLine& pv, bool allowNull) {
         return search.zwSearch(board, node, beta, depth, ply, pv, allowNull);
     }
-    static int quiescence(SimplePVSearch& search, Board& board, const NodeInfo& node, int alpha,
+    static int quiescence(SearchWorker& search, Board& board, const NodeInfo& node, int alpha,
                           int beta, int qdepth, int ply, PvLine& pv, bool pvFlag) {
         return search.quiescence(board, node, alpha, beta, qdepth, ply, pv, pvFlag);
     }
     // Whether the search, its clock started for clockLimits, stops at a node where it reads the
     // clock.
-    static bool stopsAtClockReading(SimplePVSearch& search, const SearchLimits& clockLimits) {
+    static bool stopsAtClockReading(SearchWorker& search, const SearchLimits& clockLimits) {
         search.timeManager.start(clockLimits);
-        search.nodes = SimplePVSearch::CLOCK_POLL_MASK + 1;
+        search.nodes = SearchWorker::CLOCK_POLL_MASK + 1;
         return search.mustStop();
     }
 };
 
-// A fresh search object (it is large, so on the heap) attached to a fresh 16 MB table.
+// A fresh search worker (it is large, so on the heap) attached to a fresh 16 MB table.
 class SearchFixture : public ::testing::Test {
 protected:
     static constexpr long TABLE_MB = 16;
@@ -70,7 +70,7 @@ protected:
         std::string failure;
         table = TranspositionTable::create(TABLE_MB, failure);
         ASSERT_TRUE(table) << failure;
-        search = std::make_unique<SimplePVSearch>();
+        search = std::make_unique<SearchWorker>();
         search->attach(table.get(), &stop);
         search->limits.mode = DEPTH;  // no clock: direct node calls must not time out
         stop = false;
@@ -96,5 +96,5 @@ protected:
 
     std::atomic<bool> stop{false};
     std::unique_ptr<TranspositionTable> table;
-    std::unique_ptr<SimplePVSearch> search;
+    std::unique_ptr<SearchWorker> search;
 };

@@ -183,7 +183,7 @@ protected:
             }
             if (board.isDraw()) return 0.5;
             const bool fullToMove = (board.sideToMove == WHITE) == fullIsWhite;
-            SimplePVSearch& mover = fullToMove ? *full : *weakest;
+            SearchWorker& mover = fullToMove ? *full : *weakest;
             mover.limits = SearchLimits();
             mover.limits.mode = NODES;
             mover.limits.nodes = NODES_PER_MOVE;
@@ -202,8 +202,8 @@ protected:
         fullTable = TranspositionTable::create(4, failure);
         weakTable = TranspositionTable::create(4, failure);
         ASSERT_TRUE(fullTable && weakTable) << failure;
-        full = std::make_unique<SimplePVSearch>();
-        weakest = std::make_unique<SimplePVSearch>();
+        full = std::make_unique<SearchWorker>();
+        weakest = std::make_unique<SearchWorker>();
         full->attach(fullTable.get(), nullptr);
         weakest->attach(weakTable.get(), nullptr);
         full->outputEnabled = weakest->outputEnabled = false;
@@ -212,8 +212,8 @@ protected:
 
     std::unique_ptr<TranspositionTable> fullTable;
     std::unique_ptr<TranspositionTable> weakTable;
-    std::unique_ptr<SimplePVSearch> full;
-    std::unique_ptr<SimplePVSearch> weakest;
+    std::unique_ptr<SearchWorker> full;
+    std::unique_ptr<SearchWorker> weakest;
 };
 
 TEST_F(WeakestAgainstFull, LosesClearlyOnTheSameNodeBudget) {

@@ -1,7 +1,8 @@
-// The search object: iterative deepening over a principal-variation alpha-beta search with a
+// The search worker: iterative deepening over a principal-variation alpha-beta search with a
 // zero-window search for the other nodes, a quiescence search at the leaves, a staged move picker
-// and a transposition table. One object serves one search at a time on one thread; the front end
-// sets its limits and attaches the table and the stop flag before each search.
+// and a transposition table. Each search thread has one worker, which owns all of its state (the
+// ordering tables, the counts, the root moves and lines) and serves one search at a time; the
+// front end sets its limits and attaches the table and the stop flag before each search.
 //
 // Scores are centipawns from the side to move's view within -MATE_VALUE ... MATE_VALUE; a side
 // checkmated at ply p scores p - MATE_VALUE. Plies run from 0 at the root to MAX_PLY; nothing is
@@ -47,11 +48,11 @@ struct PvLine {
     }
 };
 
-class SimplePVSearch {
+class SearchWorker {
 public:
-    SimplePVSearch();
-    SimplePVSearch(const SimplePVSearch&) = delete;
-    SimplePVSearch& operator=(const SimplePVSearch&) = delete;
+    SearchWorker();
+    SearchWorker(const SearchWorker&) = delete;
+    SearchWorker& operator=(const SearchWorker&) = delete;
 
     // One complete search on a copy of board: info lines, then one bestmove line (when
     // outputEnabled). Needs attach() first.
@@ -242,8 +243,8 @@ private:
 // most in deep nodes and a cut-off is cheapest with the best move first; the move that search
 // leaves in the table then goes first. False when the search was stopped meanwhile.
 template <typename ShallowSearch>
-bool SimplePVSearch::deepenForTableMove(const NodeInfo& node, Key key, int depth, int minDepth,
-                                        int ply, Move& hashMove, ShallowSearch shallowSearch) {
+bool SearchWorker::deepenForTableMove(const NodeInfo& node, Key key, int depth, int minDepth,
+                                      int ply, Move& hashMove, ShallowSearch shallowSearch) {
     if (depth < minDepth || node.inCheck || search_facts::hasMove(hashMove)) return true;
     shallowSearch();
     if (mustStop()) return false;

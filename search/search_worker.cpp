@@ -1,15 +1,15 @@
-#include "search/simple_pv_search.h"
+#include "search/search_worker.h"
 
 #include <cassert>
 
 #include "search/move_facts.h"
 
-SimplePVSearch::SimplePVSearch() {
+SearchWorker::SearchWorker() {
     resetPerSearchState();
 }
 
-void SimplePVSearch::attach(TranspositionTable* hashTable, const std::atomic<bool>* stopFlag,
-                            const std::atomic<bool>* ponderHitFlag) {
+void SearchWorker::attach(TranspositionTable* hashTable, const std::atomic<bool>* stopFlag,
+                          const std::atomic<bool>* ponderHitFlag) {
     table = hashTable;
     stopRequested = stopFlag;
     ponderHit = ponderHitFlag;
@@ -17,14 +17,14 @@ void SimplePVSearch::attach(TranspositionTable* hashTable, const std::atomic<boo
 
 // The clocks of a timed search, or the node count of "go nodes" over all threads; nothing while
 // the search ponders.
-bool SimplePVSearch::limitReached() const {
+bool SearchWorker::limitReached() const {
     if (pondering()) return false;
     if (limits.mode == NODES) return reportedNodes() >= limits.nodes;
     return limits.timed() && timeManager.outOfTime();
 }
 
 // Every CLOCK_POLL_MASK + 1 nodes: the node count is published and the clocks are read.
-bool SimplePVSearch::pollClock() {
+bool SearchWorker::pollClock() {
     publishNodeCount();
     if (!stopped) stopped = limitReached() || stopFlagSet();
     return stopped;
@@ -33,9 +33,9 @@ bool SimplePVSearch::pollClock() {
 // How many plies shallower a move is searched first: none for a move that is not reducible, for
 // the first two quiet moves of a node and below the rule's depth; one ply, and with deep
 // reductions more for late quiet moves of deep nodes that have never refuted anything here.
-int SimplePVSearch::lateMoveReduction(const Board& board, const Move& move,
-                                      const search_facts::MoveFacts& facts, int depth, int quiets,
-                                      const search_facts::ReductionRule& rule) const {
+int SearchWorker::lateMoveReduction(const Board& board, const Move& move,
+                                    const search_facts::MoveFacts& facts, int depth, int quiets,
+                                    const search_facts::ReductionRule& rule) const {
     if (!facts.reducible || quiets <= 2 || depth < rule.minDepth) return 0;
     if (!rule.deepReductions || quiets <= 3 || depth <= 7) return 1;
     if (ordering.history(search_facts::arrivingPiece(board, move), move.to) != 0) return 1;
@@ -43,13 +43,13 @@ int SimplePVSearch::lateMoveReduction(const Board& board, const Move& move,
 }
 
 // The move the table holds for the position, none on a miss.
-Move SimplePVSearch::storedMove(Key key, int ply) const {
+Move SearchWorker::storedMove(Key key, int ply) const {
     HashEntry entry;
     return table->probe(key, ply, entry) ? search_facts::hashMoveOf(entry) : NO_MOVE;
 }
 
-void SimplePVSearch::noteScore(NodeBest& best, int score, const Move& move, PvLine& pv,
-                               const PvLine& line) {
+void SearchWorker::noteScore(NodeBest& best, int score, const Move& move, PvLine& pv,
+                             const PvLine& line) {
     if (score <= best.score) return;
     best.score = score;
     if (score <= best.alpha) return;
@@ -58,7 +58,7 @@ void SimplePVSearch::noteScore(NodeBest& best, int score, const Move& move, PvLi
     best.move = move;
 }
 
-void SimplePVSearch::updatePv(PvLine& parentLine, const Move& move, const PvLine& childLine) {
+void SearchWorker::updatePv(PvLine& parentLine, const Move& move, const PvLine& childLine) {
     parentLine.moves[0] = move;
     const int copied = childLine.length < MAX_PLY ? childLine.length : MAX_PLY;
     for (int i = 0; i < copied; ++i) parentLine.moves[i + 1] = childLine.moves[i];
@@ -69,8 +69,8 @@ void SimplePVSearch::updatePv(PvLine& parentLine, const Move& move, const PvLine
 // fail high: exact, with the move that raised alpha, when best rose above startAlpha; otherwise an
 // upper bound, which keeps the move the slot holds. A move raises alpha only above startAlpha, so
 // an upper bound never comes with one.
-void SimplePVSearch::storeResult(Key key, int best, int startAlpha, int depth, int ply,
-                                 const Move& bestMove) {
+void SearchWorker::storeResult(Key key, int best, int startAlpha, int depth, int ply,
+                               const Move& bestMove) {
     const bool exact = best > startAlpha;
     assert(exact || !search_facts::hasMove(bestMove));
     table->store(key, best, depth, ply, exact ? BOUND_EXACT : BOUND_UPPER, bestMove);
