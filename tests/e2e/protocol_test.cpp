@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "support/option_lines.h"
 
 namespace {
 
@@ -42,29 +43,14 @@ std::vector<std::string> uciReply(const std::vector<int>& processors = {}) {
     return reply;
 }
 
-std::string threadsLine(long defaultThreads) {
-    return "option name Threads type spin default " + std::to_string(defaultThreads) +
-           " min 1 max 8";
-}
-
 TEST(UciCommand, IdentifiesTheEngineAndListsItsOptions) {
     cpu_set_t own;
     ASSERT_EQ(sched_getaffinity(0, sizeof(own), &own), 0);
-    const std::vector<std::string> expected = {
-        "id name Galvorin 0.7 ZE",
-        "id author Quintaro",
-        "option name Hash type spin default 128 min 1 max 4096",
-        threadsLine(std::clamp(CPU_COUNT(&own), 1, 8)),
-        "option name Ponder type check default true",
-        "option name Clear Hash type button ",
-        "option name MultiPV type spin default 1 min 1 max 64",
-        "option name Move Overhead type spin default 0 min 0 max 5000",
-        "option name UCI_Chess960 type check default false",
-        "option name UCI_LimitStrength type check default false",
-        "option name UCI_Elo type spin default 1350 min 1350 max 2000",
-        "option name Skill Level type spin default 20 min 0 max 20",
-        "uciok",
-    };
+    std::vector<std::string> expected = {"id name Galvorin 0.7 ZE", "id author Quintaro"};
+    for (const std::string& line : expectedOptionLines(std::clamp(CPU_COUNT(&own), 1, 8))) {
+        expected.push_back(line);
+    }
+    expected.push_back("uciok");
     EXPECT_EQ(uciReply(), expected);
 }
 
@@ -75,7 +61,7 @@ TEST(UciCommand, DefaultThreadsAreTheProcessorsTheEngineMayRunOn) {
     for (const std::vector<int>& mask : masks) {
         const std::vector<std::string> reply = uciReply(mask);
         ASSERT_GE(reply.size(), 4u);
-        EXPECT_EQ(reply[3], threadsLine(static_cast<long>(mask.size())));
+        EXPECT_EQ(reply[3], expectedOptionLines(static_cast<int>(mask.size()))[1]);
     }
 }
 
@@ -89,12 +75,9 @@ TEST(UciCommand, StillShowsTheDefaultsAfterOptionsChanged) {
     engine.send("uci");
     const std::vector<std::string> reply =
         engine.readUntil([](const std::string& l) { return l == "uciok"; });
-    ASSERT_EQ(reply.size(), 13u);
-    EXPECT_EQ(reply[2], "option name Hash type spin default 128 min 1 max 4096");
-    EXPECT_EQ(reply[4], "option name Ponder type check default true");
-    EXPECT_EQ(reply[6], "option name MultiPV type spin default 1 min 1 max 64");
-    EXPECT_EQ(reply[7], "option name Move Overhead type spin default 0 min 0 max 5000");
-    EXPECT_EQ(reply[8], "option name UCI_Chess960 type check default false");
+    const std::vector<std::string> lines = expectedOptionLines(8);
+    ASSERT_EQ(reply.size(), lines.size() + 3);
+    for (const std::size_t i : {0, 2, 4, 5, 6}) EXPECT_EQ(reply[i + 2], lines[i]);
 }
 
 struct UnknownCase {

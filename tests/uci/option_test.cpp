@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/option_lines.h"
 #include "uci/uci_option.h"
 
 namespace {
@@ -27,18 +28,7 @@ TEST(UciOptionDescribe, WritesTheDefaultInTheFormOfItsType) {
 
 TEST(EngineOptions, AreTheOptionsOfTheUciReplyInOrder) {
     const std::vector<UciOption> options = engineOptions(6);
-    const std::vector<std::string> expected = {
-        "option name Hash type spin default 128 min 1 max 4096",
-        "option name Threads type spin default 6 min 1 max 8",
-        "option name Ponder type check default true",
-        "option name Clear Hash type button ",
-        "option name MultiPV type spin default 1 min 1 max 64",
-        "option name Move Overhead type spin default 0 min 0 max 5000",
-        "option name UCI_Chess960 type check default false",
-        "option name UCI_LimitStrength type check default false",
-        "option name UCI_Elo type spin default 1350 min 1350 max 2000",
-        "option name Skill Level type spin default 20 min 0 max 20",
-    };
+    const std::vector<std::string> expected = expectedOptionLines(6);
     ASSERT_EQ(options.size(), expected.size());
     for (std::size_t i = 0; i < options.size(); ++i) {
         EXPECT_EQ(options[i].describe(), expected[i]);
