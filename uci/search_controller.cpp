@@ -8,11 +8,9 @@
 #include "core/output.h"
 #include "core/processor_clock.h"
 #include "search/time_manager.h"
-#include "uci/uci_option.h"
 
 namespace {
 
-static_assert(MAX_THREADS <= MAX_SEARCH_THREADS, "every thread the option allows can search");
 // The answer to a search of a refused position.
 constexpr const char* REFUSED_ANSWER = "bestmove (none)";
 

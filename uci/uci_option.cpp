@@ -54,6 +54,19 @@ void UciOption::set(const std::string& text) {
     if (action) action(value);
 }
 
+namespace {
+
+// The action of a check option: setter gets the value when it is true or false (set stores it in
+// small letters); any other text leaves the setting as it was.
+template <typename Setter>
+UciOption::Action onCheckValue(Setter setter) {
+    return [setter](const std::string& value) {
+        if (value == "true" || value == "false") setter(value == "true");
+    };
+}
+
+}  // namespace
+
 std::vector<UciOption> engineOptions(int threadsDefault) {
     SearchController& controller = SearchController::instance();
     const std::string hashText = intToString(DEFAULT_HASH_MB);
@@ -75,25 +88,12 @@ std::vector<UciOption> engineOptions(int threadsDefault) {
              controller.setMoveOverhead(std::clamp<long>(toLong(v), 0, MAX_MOVE_OVERHEAD_MS));
          }},
         {OPTION_CHESS960, CHECK, "false",
-         [&controller](const std::string& v) {
-             bool on = false;
-             if (readCheckValue(v, on)) controller.setChess960(on);
-         }},
+         onCheckValue([&controller](bool on) { controller.setChess960(on); })},
         {OPTION_LIMIT_STRENGTH, CHECK, "false",
-         [&controller](const std::string& v) {
-             bool on = false;
-             if (readCheckValue(v, on)) controller.setLimitStrength(on);
-         }},
+         onCheckValue([&controller](bool on) { controller.setLimitStrength(on); })},
         {OPTION_ELO, SPIN, eloText, MIN_PLAYING_ELO, FULL_STRENGTH_ELO, "",
          [&controller](const std::string& v) { controller.setUciElo(toInt(v)); }},
         {OPTION_SKILL_LEVEL, SPIN, skillText, 0, MAX_SKILL_LEVEL, "",
          [&controller](const std::string& v) { controller.setSkillLevel(toInt(v)); }},
     };
-}
-
-bool readCheckValue(const std::string& text, bool& value) {
-    const std::string lower = asciiLowercase(text);
-    if (lower != "true" && lower != "false") return false;
-    value = lower == "true";
-    return true;
 }

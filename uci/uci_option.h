@@ -63,12 +63,8 @@ inline constexpr const char* OPTION_LIMIT_STRENGTH = "UCI_LimitStrength";
 inline constexpr const char* OPTION_ELO = "UCI_Elo";
 inline constexpr const char* OPTION_SKILL_LEVEL = "Skill Level";
 
-constexpr int MAX_THREADS = 8;
+constexpr int MAX_THREADS = MAX_SEARCH_THREADS;  // every thread a search can use
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 
 // The options in the order of the "uci" reply, each acting on the search controller.
 std::vector<UciOption> engineOptions(int threadsDefault);
-
-// The value of a check option: "true" or "false" in any case. Other text leaves value as it was
-// and answers false.
-bool readCheckValue(const std::string& text, bool& value);
