@@ -52,6 +52,11 @@ std::int64_t deadlineAfter(std::int64_t startMicros, long budgetMs) {
     return startMicros + static_cast<std::int64_t>(std::trunc(reserveMicros));
 }
 
+// The budget less the move overhead, never below the smallest budget.
+long withoutOverhead(long budget, long moveOverheadMs) {
+    return budget - MIN_BUDGET_MS <= moveOverheadMs ? MIN_BUDGET_MS : budget - moveOverheadMs;
+}
+
 // Whether the next iteration is expected to end within the budget, from the growth of the
 // cumulative iteration times t0 (this one), t1 and t2 (the two before).
 bool nextIterationFits(long t0, long t1, long t2, long budget) {
@@ -79,14 +84,6 @@ long clockBudgetMs(long remaining, long increment, int movesToGo) {
     const long budget = bonus >= cap - share ? cap : share + bonus;
     return std::max(budget, MIN_BUDGET_MS);
 }
-
-namespace {
-
-long withoutOverhead(long budget, long moveOverheadMs) {
-    return budget - MIN_BUDGET_MS <= moveOverheadMs ? MIN_BUDGET_MS : budget - moveOverheadMs;
-}
-
-}  // namespace
 
 long moveBudgetMs(const SearchLimits& limits, int side, long moveOverheadMs) {
     if (limits.mode == MOVE_TIME) return std::max(limits.moveTime, MIN_BUDGET_MS);
