@@ -35,11 +35,13 @@ endif
 # Release build type: -O3 -DNDEBUG. GALVORIN_LTO: -flto=auto -fno-fat-lto-objects, which with GCC
 # runs the link-time code generation on make's job slots. Warnings are shown but do not stop the
 # build as they do in CMake's: a worker's compiler may warn where ours does not, and it must still
-# be able to test the engine. -pthread lets an older C library link the threads.
+# be able to test the engine. -pthread lets an older C library link the threads; -lfathom is the
+# Syzygy probing library that CMake finds as a system library (Debian's libfathom-dev).
 LTO_FLAGS := -flto=auto -fno-fat-lto-objects
 COMPILE_FLAGS := -I. $(PRESET_CXXFLAGS) -O3 -DNDEBUG $(LTO_FLAGS) -Wall -Wextra -Wshadow \
                  -std=c++17 -pthread
 LINK_FLAGS := $(PRESET_CXXFLAGS) -O3 -DNDEBUG $(LTO_FLAGS) $(PRESET_LDFLAGS) -pthread
+LIBRARIES := -lfathom
 
 SOURCES := $(wildcard $(addsuffix /*.cpp,$(SUBSYSTEMS)))
 OBJECTS := $(SOURCES:%.cpp=$(OBJ_DIR)/%.o)
@@ -52,7 +54,7 @@ all: $(EXE)
 # even under make -n.
 $(EXE): $(OBJECTS)
 	@mkdir -p $(@D)
-	+$(CXX) $(LINK_FLAGS) $(OBJECTS) -o $@
+	+$(CXX) $(LINK_FLAGS) $(OBJECTS) $(LIBRARIES) -o $@
 
 $(OBJ_DIR)/%.o: %.cpp $(FLAGS_STAMP)
 	@mkdir -p $(@D)

@@ -35,6 +35,24 @@ constexpr int MAX_SEARCH_THREADS = 8;
 constexpr int MAX_MULTI_PV = 64;
 // Depth of the modes that carry no limit of their own ("go movestogo", "go searchmoves").
 constexpr int FIXED_MODE_DEPTH = 5;
+// The ranges of the SyzygyProbeDepth and SyzygyProbeLimit options.
+constexpr int MAX_TABLEBASE_PROBE_DEPTH = 100;
+constexpr int MAX_TABLEBASE_PROBE_LIMIT = 7;
+
+// How the search uses the endgame tables (the Syzygy options when the go arrived).
+struct TablebaseSettings {
+    // The least remaining depth at which the search probes.
+    int probeDepth = 1;
+    // Whether a win or loss that the fifty-move rule turns into a draw counts as a draw.
+    bool useRule50 = true;
+    // Positions with more pieces than this are never probed.
+    int probeLimit = MAX_TABLEBASE_PROBE_LIMIT;
+
+    bool operator==(const TablebaseSettings& other) const {
+        return probeDepth == other.probeDepth && useRule50 == other.useRule50 &&
+               probeLimit == other.probeLimit;
+    }
+};
 
 struct SearchLimits {
     SearchMode mode = CLOCK;
@@ -58,6 +76,7 @@ struct SearchLimits {
     // The Elo the search plays at (the strength options when the go arrived); UNLIMITED_ELO for
     // full strength.
     int playingElo = UNLIMITED_ELO;
+    TablebaseSettings tablebase;
     // Processor time the search may spend, in milliseconds; set by the controller from the clock
     // of the side to move when it queues the search, read only by timed searches.
     long timeBudgetMs = 0;
@@ -123,8 +142,9 @@ struct SearchLimits {
                blackIncrement == other.blackIncrement && movesToGo == other.movesToGo &&
                moveTime == other.moveTime && nodes == other.nodes && mate == other.mate &&
                multiPv == other.multiPv && ponder == other.ponder &&
-               playingElo == other.playingElo && timeBudgetMs == other.timeBudgetMs &&
-               wallBudgetMs == other.wallBudgetMs && sameSearchMoves(other);
+               playingElo == other.playingElo && tablebase == other.tablebase &&
+               timeBudgetMs == other.timeBudgetMs && wallBudgetMs == other.wallBudgetMs &&
+               sameSearchMoves(other);
     }
 
 private:

@@ -7,6 +7,7 @@
 
 #include "core/output.h"
 #include "core/processor_clock.h"
+#include "search/tablebase.h"
 #include "search/time_manager.h"
 
 namespace {
@@ -45,6 +46,11 @@ SearchController::SearchRequest SearchController::makeRequest() {
     request.threads = threads;
     request.limits.multiPv = std::clamp(multiPv, 1, MAX_MULTI_PV);
     request.limits.playingElo = playingEloAskedFor();
+    request.limits.tablebase = tablebaseSettings;
+    request.limits.tablebase.probeDepth =
+        std::clamp(tablebaseSettings.probeDepth, 1, MAX_TABLEBASE_PROBE_DEPTH);
+    request.limits.tablebase.probeLimit =
+        std::clamp(tablebaseSettings.probeLimit, 0, MAX_TABLEBASE_PROBE_LIMIT);
     if (goLimits.mode == DEPTH) {
         request.limits.depth = std::clamp(goLimits.depth, 1, MAX_SEARCH_DEPTH);
     }
@@ -184,13 +190,24 @@ void SearchController::runSearch(const SearchRequest& request) {
     searchThreads.waitForHelpers();
 }
 
+// A SyzygyPath that arrived during the run is loaded before the worker may take the next one; the
+// test for another and the end of the run are one step, so that none is left waiting.
 void SearchController::finishRun() {
-    {
-        std::lock_guard<std::mutex> lock(queueMutex);
-        searching = false;
-        stopRequested = false;
-        ponderHit = false;
-        if (!queue.empty()) return;
+    for (;;) {
+        std::string pathList;
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            if (!tablebasePathPending) {
+                searching = false;
+                stopRequested = false;
+                ponderHit = false;
+                if (!queue.empty()) return;
+                break;
+            }
+            pathList = pendingTablebasePath;
+            tablebasePathPending = false;
+        }
+        loadTablebases(pathList);
     }
     becameIdle.notify_all();
 }
@@ -277,6 +294,31 @@ void SearchController::runPerft(int depth) {
     Board copy = board;
     const std::int64_t count = counter->perft(copy, depth, 1);
     writeLine("info Finished perft: " + std::to_string(count));
+}
+
+// ---- The endgame tables ----
+
+void SearchController::setTablebasePath(const std::string& pathList) {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        if (searching || !queue.empty()) {
+            pendingTablebasePath = pathList;
+            tablebasePathPending = true;
+            return;
+        }
+    }
+    // Only this thread asks for searches, so none can start before the tables are in.
+    loadTablebases(pathList);
+}
+
+void SearchController::loadTablebases(const std::string& pathList) {
+    std::lock_guard<std::mutex> lock(searchMutex);
+    for (const std::string& line : tablebase::load(pathList)) writeLine(line);
+}
+
+void SearchController::releaseTablebases() {
+    std::lock_guard<std::mutex> lock(searchMutex);
+    tablebase::release();
 }
 
 // ---- The table ----

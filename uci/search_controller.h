@@ -108,6 +108,17 @@ public:
     void setLimitStrength(bool on) { limitStrength = on; }
     void setUciElo(int elo) { uciElo = elo; }
     void setSkillLevel(int level) { skillLevel = level; }
+
+    // "setoption name SyzygyPath": the tables are loaded between searches, never while one runs:
+    // at once when no search is running or waiting, otherwise as soon as the running one ends.
+    // Every search asked for after the line uses the new tables.
+    void setTablebasePath(const std::string& pathList);
+    // Called once at shutdown, after shutdown().
+    void releaseTablebases();
+    // The other Syzygy options, held to their ranges when a search is asked for.
+    void setTablebaseProbeDepth(int depth) { tablebaseSettings.probeDepth = depth; }
+    void setTablebaseRule50(bool on) { tablebaseSettings.useRule50 = on; }
+    void setTablebaseProbeLimit(int pieces) { tablebaseSettings.probeLimit = pieces; }
     int playingEloAskedFor() const { return playingElo(limitStrength, uciElo, skillLevel); }
 
     // Different requests that may wait behind the running search.
@@ -145,6 +156,7 @@ private:
     bool beginTicket(std::uint64_t ticket, const SearchLimits& limits);
     void runSearch(const SearchRequest& request);
     void finishRun();
+    void loadTablebases(const std::string& pathList);
     void stopAndWait();
 
     std::unique_ptr<TranspositionTable> table;
@@ -161,6 +173,7 @@ private:
     bool limitStrength = false;
     int uciElo = MIN_PLAYING_ELO;
     int skillLevel = MAX_SKILL_LEVEL;
+    TablebaseSettings tablebaseSettings;
     std::atomic<bool> searching{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> ponderHit{false};
@@ -175,6 +188,9 @@ private:
     std::uint64_t ticketsIssued = 0;
     std::uint64_t stoppedUpToTicket = 0;
     std::uint64_t ponderHitUpToTicket = 0;
+    // A SyzygyPath set while a search ran or waited, loaded when the run ends.
+    std::string pendingTablebasePath;
+    bool tablebasePathPending = false;
     // Whether the running search goes on after "ponderhit".
     bool runningContinuesOnPonderhit = false;
     bool shuttingDown = false;

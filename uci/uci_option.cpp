@@ -5,6 +5,7 @@
 
 #include "search/search_limits.h"
 #include "search/strength.h"
+#include "search/tablebase.h"
 #include "uci/search_controller.h"
 #include "uci/string_util.h"
 
@@ -48,7 +49,7 @@ bool UciOption::isNamed(const std::string& text) const {
 
 void UciOption::set(const std::string& text) {
     if (type != BUTTON) {
-        if (text.empty()) return;
+        if (text.empty() && type != STRING) return;
         value = type == CHECK ? asciiLowercase(text) : text;
     }
     if (action) action(value);
@@ -73,6 +74,7 @@ std::vector<UciOption> engineOptions(int threadsDefault) {
     const std::string threadsText = intToString(threadsDefault);
     const std::string eloText = intToString(MIN_PLAYING_ELO);
     const std::string skillText = intToString(MAX_SKILL_LEVEL);
+    const std::string probeLimitText = intToString(MAX_TABLEBASE_PROBE_LIMIT);
     return {
         {OPTION_HASH, SPIN, hashText, MIN_HASH_MB, MAX_HASH_MB, "",
          [&controller](const std::string& v) { controller.resizeTable(toInt(v)); }},
@@ -95,5 +97,13 @@ std::vector<UciOption> engineOptions(int threadsDefault) {
          [&controller](const std::string& v) { controller.setUciElo(toInt(v)); }},
         {OPTION_SKILL_LEVEL, SPIN, skillText, 0, MAX_SKILL_LEVEL, "",
          [&controller](const std::string& v) { controller.setSkillLevel(toInt(v)); }},
+        {OPTION_SYZYGY_PATH, STRING, NO_TABLEBASE_PATH,
+         [&controller](const std::string& v) { controller.setTablebasePath(v); }},
+        {OPTION_SYZYGY_PROBE_DEPTH, SPIN, "1", 1, MAX_TABLEBASE_PROBE_DEPTH, "",
+         [&controller](const std::string& v) { controller.setTablebaseProbeDepth(toInt(v)); }},
+        {OPTION_SYZYGY_RULE50, CHECK, "true",
+         onCheckValue([&controller](bool on) { controller.setTablebaseRule50(on); })},
+        {OPTION_SYZYGY_PROBE_LIMIT, SPIN, probeLimitText, 0, MAX_TABLEBASE_PROBE_LIMIT, "",
+         [&controller](const std::string& v) { controller.setTablebaseProbeLimit(toInt(v)); }},
     };
 }

@@ -36,8 +36,9 @@ public:
     const std::string& getDefaultValue() const { return defaultValue; }
     UciOptionType getType() const { return type; }
 
-    // "setoption": a button acts whatever the line says; any other option takes a value that is
-    // not empty, stores it and applies it.
+    // "setoption": a button acts whatever the line says; a string option takes any value, also
+    // an empty one; any other option takes a value that is not empty. The value is stored and
+    // applied.
     void set(const std::string& text);
 
 private:
@@ -62,6 +63,10 @@ inline constexpr const char* OPTION_CHESS960 = "UCI_Chess960";
 inline constexpr const char* OPTION_LIMIT_STRENGTH = "UCI_LimitStrength";
 inline constexpr const char* OPTION_ELO = "UCI_Elo";
 inline constexpr const char* OPTION_SKILL_LEVEL = "Skill Level";
+inline constexpr const char* OPTION_SYZYGY_PATH = "SyzygyPath";
+inline constexpr const char* OPTION_SYZYGY_PROBE_DEPTH = "SyzygyProbeDepth";
+inline constexpr const char* OPTION_SYZYGY_RULE50 = "Syzygy50MoveRule";
+inline constexpr const char* OPTION_SYZYGY_PROBE_LIMIT = "SyzygyProbeLimit";
 
 constexpr int MAX_THREADS = MAX_SEARCH_THREADS;  // every thread a search can use
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
