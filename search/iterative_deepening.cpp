@@ -1,5 +1,5 @@
 // The search entry, the depth loop with its aspiration windows and time rules, the root move
-// loop and the lines the search reports.
+// loop, and when the search reports (search/search_report.h writes the text).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -8,13 +8,15 @@
 #include <thread>
 
 #include "core/output.h"
-#include "core/rate.h"
 #include "search/move_facts.h"
+#include "search/search_report.h"
 #include "search/search_worker.h"
 #include "search/strength.h"
 #include "search/thread_pool.h"
 
 using namespace search_facts;
+using search_report::isMateScore;
+using search_report::mateMoves;
 
 namespace {
 
@@ -34,55 +36,6 @@ int widened(int bound, int delta, int widenings, int direction) {
                               << std::min(widenings, MAX_WIDENING_SHIFT);
     const std::int64_t moved = bound + direction * step;
     return static_cast<int>(std::clamp<std::int64_t>(moved, -MATE_VALUE, MATE_VALUE));
-}
-
-bool isMateScore(int score) {
-    return std::abs(score) > MATE_REPORT_LIMIT;
-}
-
-// Moves to the mate a mate score stands for: positive when the side to move mates.
-int mateMoves(int score) {
-    return score > 0 ? (MATE_VALUE + 1 - score) / 2 : (-MATE_VALUE - score) / 2;
-}
-
-std::string scoreText(int score, int lower, int upper) {
-    std::string text;
-    if (isMateScore(score)) {
-        text = "mate " + std::to_string(mateMoves(score));
-    } else {
-        text = "cp " + std::to_string(score);
-    }
-    if (score >= upper) {
-        text += " lowerbound";
-    } else if (score <= lower) {
-        text += " upperbound";
-    }
-    return text;
-}
-
-std::string pvText(const PvLine& line) {
-    std::string text = " pv";
-    for (int i = 0; i < line.length; ++i) text += " " + moveToText(line.moves[i]);
-    return text;
-}
-
-std::string countsText(long timeMs, std::uint64_t nodes) {
-    return " time " + std::to_string(timeMs) + " nodes " + std::to_string(nodes) + " nps " +
-           std::to_string(perSecond(nodes, timeMs));
-}
-
-std::string nodesLine(long timeMs, std::uint64_t nodes, int hashFull) {
-    return "info nodes " + std::to_string(nodes) + " time " + std::to_string(timeMs) + " nps " +
-           std::to_string(perSecond(nodes, timeMs)) + " hashfull " + std::to_string(hashFull);
-}
-
-// The line that ends every search: the move played and, when the line goes on, the reply the
-// engine expects.
-std::string answerLine(const Move& bestMove, const Move& ponderMove) {
-    if (!hasMove(bestMove)) return "bestmove (none)";
-    std::string line = "bestmove " + moveToText(bestMove);
-    if (hasMove(ponderMove)) line += " ponder " + moveToText(ponderMove);
-    return line;
 }
 
 }  // namespace
@@ -257,10 +210,7 @@ int SearchWorker::iterativeDeepening(Board& board) {
         if (lineCount > 1) {
             completedLineCount = linesChosen;
             std::copy(lines, lines + linesChosen, completedLines);
-            if (!stopped) {
-                printLines(completedLines, completedLineCount, timeManager.elapsedMs(),
-                           table->hashFullPermille(), depth, selDepth);
-            }
+            if (!stopped) reportLines(completedLines, completedLineCount, depth, selDepth);
         }
         if (stopped) break;
 
@@ -293,14 +243,12 @@ int SearchWorker::iterativeDeepening(Board& board) {
     waitUntilAnswerWanted();
     if (helpers != nullptr) helpers->askHelpersToStop();
     if (completedLineCount > 0) {
-        printLines(completedLines, completedLineCount, timeManager.elapsedMs(),
-                   table->hashFullPermille(), completed.depth, completed.selDepth);
+        reportLines(completedLines, completedLineCount, completed.depth, completed.selDepth);
     } else {
-        printSearchInfo(completed.line, bestMove.score, timeManager.elapsedMs(),
-                        table->hashFullPermille(), completed.depth, completed.selDepth,
-                        completed.alpha, completed.beta);
+        reportLine(completed.line, bestMove.score, completed.depth, completed.selDepth,
+                   completed.alpha, completed.beta);
     }
-    answer = answerLine(bestMove, ponderMove);
+    answer = search_report::answerLine(bestMove, ponderMove);
     if (outputEnabled) writeLine(answer);
 
     // 14. The score of the move played, for the caller.
@@ -400,10 +348,7 @@ void SearchWorker::adoptRootLine(Move& move, int score, const PvLine& line, int 
                                  int upper) {
     move.score = score;
     updatePv(rootLine, move, line);
-    if (lineCount == 1) {
-        printSearchInfo(rootLine, score, timeManager.elapsedMs(), table->hashFullPermille(), depth,
-                        selDepth, lower, upper);
-    }
+    if (lineCount == 1) reportLine(rootLine, score, depth, selDepth, lower, upper);
 }
 
 int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
@@ -433,8 +378,7 @@ int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
             ++moveNumber;
             if (move.type == MOVE_QUIET) ++quiets;
             if (outputEnabled && timeManager.elapsedMs() > CURRENT_MOVE_OUTPUT_MS) {
-                writeLine("info currmove " + moveToText(move) + " currmovenumber " +
-                          std::to_string(moveNumber));
+                search_report::reportCurrentMove(move, moveNumber);
             }
             const MoveFacts facts =
                 moveFacts(board, move, rootNode.inCheck, checkTeller.givesCheck(move));
@@ -474,8 +418,7 @@ int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
         // 6. Progress: once the search has run longer than PROGRESS_OUTPUT_MS, the depth, the
         //    deepest ply and the nodes of the finished pass.
         if (outputEnabled && timeManager.elapsedMs() > PROGRESS_OUTPUT_MS) {
-            writeLine("info depth " + std::to_string(depth) + " seldepth " +
-                      std::to_string(selDepth) + " nodes " + std::to_string(reportedNodes()));
+            search_report::reportPassDone(depth, selDepth, reportedNodes());
         }
 
         // 7. No legal move at the root: checkmate scores as being mated now, stalemate as a draw.
@@ -497,30 +440,22 @@ int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
     }
 }
 
-void SearchWorker::printSearchInfo(const PvLine& line, int score, long timeMs, int hashFull,
-                                   int depth, int selDepthReached, int lower, int upper) const {
-    if (!outputEnabled || line.length == 0 || !hasMove(line.moves[0])) return;
-    const std::uint64_t total = reportedNodes();
-    const std::string depthText = "info depth " + std::to_string(depth);
-    writeLine(depthText + " seldepth " + std::to_string(selDepthReached));
-    writeLine(depthText + " score " + scoreText(score, lower, upper) + countsText(timeMs, total) +
-              pvText(line));
-    writeLine(nodesLine(timeMs, total, hashFull));
+search_report::Progress SearchWorker::progressAt(int depth, int selDepthReached) const {
+    return search_report::Progress{depth, selDepthReached, timeManager.elapsedMs(), reportedNodes(),
+                                   table->hashFullPermille()};
 }
 
-// The lines in rank order, each exact, then the counts once; of the lines a weakened search
-// searched, only as many as MultiPV asks for.
-void SearchWorker::printLines(const RankedLine* ranked, int count, long timeMs, int hashFull,
-                              int depth, int selDepthReached) const {
+void SearchWorker::reportLine(const PvLine& line, int score, int depth, int selDepthReached,
+                              int lower, int upper) const {
     if (!outputEnabled) return;
-    count = std::min(count, reportedLineCount);
-    const std::uint64_t total = reportedNodes();
-    const std::string head = "info depth " + std::to_string(depth) + " seldepth " +
-                             std::to_string(selDepthReached) + " multipv ";
-    for (int i = 0; i < count; ++i) {
-        writeLine(head + std::to_string(i + 1) + " score " +
-                  scoreText(ranked[i].score, -MATE_VALUE - 1, MATE_VALUE + 1) +
-                  countsText(timeMs, total) + pvText(ranked[i].line));
-    }
-    writeLine(nodesLine(timeMs, total, hashFull));
+    search_report::reportLine(progressAt(depth, selDepthReached), line, score,
+                              search_report::Window{lower, upper});
+}
+
+// Of the lines a weakened search searched, only as many as MultiPV asks for.
+void SearchWorker::reportLines(const RankedLine* ranked, int count, int depth,
+                               int selDepthReached) const {
+    if (!outputEnabled) return;
+    search_report::reportRankedLines(progressAt(depth, selDepthReached), ranked,
+                                     std::min(count, reportedLineCount));
 }

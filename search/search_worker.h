@@ -21,7 +21,9 @@
 #include "eval/evaluator.h"
 #include "search/move_facts.h"
 #include "search/move_ordering.h"
+#include "search/pv_line.h"
 #include "search/search_limits.h"
+#include "search/search_report.h"
 #include "search/strength.h"
 #include "search/time_manager.h"
 #include "search/transposition_table.h"
@@ -36,16 +38,6 @@ class SearchThreads;
 struct NodeInfo {
     bool inCheck;   // the side to move at the child stands in check
     Move lastMove;  // the move that led to the child; NO_MOVE after a null move
-};
-
-struct PvLine {
-    std::int32_t length;
-    Move moves[PLY_SLOTS];
-
-    void clear() {
-        length = 0;
-        for (Move& m : moves) m = NO_MOVE;
-    }
 };
 
 class SearchWorker {
@@ -122,8 +114,12 @@ private:
     // The searches.
     int iterativeDeepening(Board& board);
     int searchRoot(Board& board, int& alpha, int& beta, int depth);
-    void printSearchInfo(const PvLine& line, int score, long timeMs, int hashFull, int depth,
-                         int selDepthReached, int lower, int upper) const;
+    // The reports, when outputEnabled: a single line searched in the window lower ... upper, and
+    // the ranked lines of a MultiPV iteration.
+    search_report::Progress progressAt(int depth, int selDepthReached) const;
+    void reportLine(const PvLine& line, int score, int depth, int selDepthReached, int lower,
+                    int upper) const;
+    void reportLines(const RankedLine* ranked, int count, int depth, int selDepthReached) const;
     int pvSearch(Board& board, const NodeInfo& node, int alpha, int beta, int depth, int ply,
                  PvLine& pv);
     int zwSearch(Board& board, const NodeInfo& node, int beta, int depth, int ply, PvLine& pv,
@@ -194,14 +190,8 @@ private:
 
     // MultiPV: line 1 is searched as a single-line search searches it; each further line searches
     // the root moves not chosen yet with a full window, and the lines are then ranked by score.
-    struct RankedLine {
-        PvLine line;
-        int score;
-    };
     int searchLines(Board& board, int& alpha, int& beta, int depth);
     bool chosenAlready(const Move& move) const;
-    void printLines(const RankedLine* ranked, int count, long timeMs, int hashFull, int depth,
-                    int selDepthReached) const;
     void playWeakenedChoice(int randomCentipawns, Move& bestMove, Move& ponderMove);
     ChoiceRandom choiceRandom;
 
