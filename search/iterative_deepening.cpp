@@ -40,9 +40,10 @@ int widened(int bound, int delta, int widenings, int direction) {
 
 }  // namespace
 
-void SearchWorker::search(const Board& board) {
+void SearchWorker::search(const Board& board, const SearchLimits& searchLimits) {
     // 1. The search works on its own copy; the caller's board is never touched.
     Board position(board);
+    limits = searchLimits;
 
     // 2. Nothing learnt in an earlier search carries over except the table.
     resetPerSearchState();
@@ -80,7 +81,7 @@ bool SearchWorker::skipsIteration(int depth) const {
 }
 
 std::uint64_t SearchWorker::reportedNodes() const {
-    return nodes + (helpers != nullptr ? helpers->helperNodes() : 0);
+    return nodes + (manager != nullptr ? manager->helperNodes() : 0);
 }
 
 void SearchWorker::generateRootMoves(Board& board) {
@@ -144,14 +145,9 @@ int SearchWorker::iterativeDeepening(Board& board) {
 
     // 3. Lines to search: as many as MultiPV asks for, or the candidates of a weakened search if
     //    more, as far as there are root moves; only the ones MultiPV asks for are reported.
+    //    Helpers search one line each.
     const Weakening weakening = weakeningAt(limits.playingElo);
-    const int requestedLines = std::clamp(limits.multiPv, 1, MAX_MULTI_PV);
-    const int searchedLines =
-        limits.weakened() ? std::max(requestedLines, weakening.lines) : requestedLines;
-    lineCount = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(searchedLines),
-                                                         std::max<std::uint64_t>(list.count, 1)));
-    reportedLineCount = std::min(lineCount, requestedLines);
-    completedLineCount = 0;
+    if (manager != nullptr) manager->planLines(limits, weakening, list.count);
 
     // 4. Easy move: one far ahead of all others after the capture search may be played early on
     //    the clock, once the deeper iterations confirm it.
@@ -207,10 +203,9 @@ int SearchWorker::iterativeDeepening(Board& board) {
         bestMove = rootLine.length > 0 ? rootLine.moves[0] : NO_MOVE;
         ponderMove = rootLine.length > 1 ? rootLine.moves[1] : NO_MOVE;
         completed = CompletedIteration{rootLine, depth, selDepth, alpha, beta};
-        if (lineCount > 1) {
-            completedLineCount = linesChosen;
-            std::copy(lines, lines + linesChosen, completedLines);
-            if (!stopped) reportLines(completedLines, completedLineCount, depth, selDepth);
+        if (ranksLines()) {
+            manager->keepIteration();
+            if (!stopped) reportKeptLines(depth, selDepth);
         }
         if (stopped) break;
 
@@ -232,39 +227,20 @@ int SearchWorker::iterativeDeepening(Board& board) {
 
     // 12. A weakened search plays one of the better lines of its last iteration, chosen at
     //     random; that line is then reported first, as the one played.
-    if (limits.weakened() && completedLineCount > 1) {
-        playWeakenedChoice(weakening.randomCentipawns, bestMove, ponderMove);
+    if (limits.weakened() && manager != nullptr && manager->keptLineCount() > 1) {
+        const RankedLine& played = manager->playWeakenedChoice(weakening.randomCentipawns);
+        bestMove = played.line.moves[0];
+        bestMove.score = played.score;
+        ponderMove = played.line.length > 1 ? played.line.moves[1] : NO_MOVE;
     }
 
-    // 13. Report the iteration whose move is played; under "go infinite", and while pondering,
-    //     only once the front end asks for the answer. The helpers are asked to stop first, but
-    //     not waited for: the answer is due now, and the report counts their nodes as they last
-    //     published them.
+    // 13. The main search reports the iteration whose move is played and answers; under "go
+    //     infinite", and while pondering, only once the front end asks for the answer.
     waitUntilAnswerWanted();
-    if (helpers != nullptr) helpers->askHelpersToStop();
-    if (completedLineCount > 0) {
-        reportLines(completedLines, completedLineCount, completed.depth, completed.selDepth);
-    } else {
-        reportLine(completed.line, bestMove.score, completed.depth, completed.selDepth,
-                   completed.alpha, completed.beta);
-    }
-    answer = search_report::answerLine(bestMove, ponderMove);
-    if (outputEnabled) writeLine(answer);
+    if (manager != nullptr) reportAnswer(bestMove, ponderMove);
 
     // 14. The score of the move played, for the caller.
     return bestMove.score;
-}
-
-void SearchWorker::playWeakenedChoice(int randomCentipawns, Move& bestMove, Move& ponderMove) {
-    int scores[MAX_MULTI_PV];
-    for (int i = 0; i < completedLineCount; ++i) scores[i] = completedLines[i].score;
-    const int chosen =
-        chooseWeakenedLine(scores, completedLineCount, randomCentipawns, choiceRandom);
-    std::rotate(completedLines, completedLines + chosen, completedLines + chosen + 1);
-    const PvLine& line = completedLines[0].line;
-    bestMove = line.moves[0];
-    bestMove.score = completedLines[0].score;
-    ponderMove = line.length > 1 ? line.moves[1] : NO_MOVE;
 }
 
 // A window around the last iteration's score, as wide as its last two swings (the older one
@@ -316,30 +292,21 @@ int SearchWorker::searchRootMove(Board& board, const Move& move, const MoveFacts
 }
 
 int SearchWorker::searchLines(Board& board, int& alpha, int& beta, int depth) {
-    linesChosen = 0;
+    if (manager != nullptr) manager->startIteration();
     const int best = searchRoot(board, alpha, beta, depth);
-    if (lineCount == 1 || stopped) return best;
-    lines[linesChosen++] = RankedLine{rootLine, best};
-    while (linesChosen < lineCount) {
+    if (!ranksLines() || stopped) return best;
+    manager->chooseLine(rootLine, best);
+    while (!manager->allLinesChosen()) {
         int lineAlpha = -MATE_VALUE;
         int lineBeta = MATE_VALUE;
         rootLine.clear();
         const int score = searchRoot(board, lineAlpha, lineBeta, depth);
         if (stopped) break;
-        lines[linesChosen++] = RankedLine{rootLine, score};
+        manager->chooseLine(rootLine, score);
     }
-    // A later line can come out better than an earlier one, which was searched knowing less.
-    std::stable_sort(lines, lines + linesChosen,
-                     [](const RankedLine& a, const RankedLine& b) { return a.score > b.score; });
-    rootLine = lines[0].line;
-    return lines[0].score;
-}
-
-bool SearchWorker::chosenAlready(const Move& move) const {
-    for (int i = 0; i < linesChosen; ++i) {
-        if (identicalMove(lines[i].line.moves[0], move)) return true;
-    }
-    return false;
+    const RankedLine& top = manager->rankLines();
+    rootLine = top.line;
+    return top.score;
 }
 
 // The root move's line, searched to score, becomes the root line; a single-line search reports it
@@ -348,7 +315,7 @@ void SearchWorker::adoptRootLine(Move& move, int score, const PvLine& line, int 
                                  int upper) {
     move.score = score;
     updatePv(rootLine, move, line);
-    if (lineCount == 1) reportLine(rootLine, score, depth, selDepth, lower, upper);
+    if (!ranksLines()) reportLine(rootLine, score, depth, selDepth, lower, upper);
 }
 
 int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
@@ -377,7 +344,7 @@ int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
             if (chosenAlready(move)) continue;  // the first move of an earlier line
             ++moveNumber;
             if (move.type == MOVE_QUIET) ++quiets;
-            if (outputEnabled && timeManager.elapsedMs() > CURRENT_MOVE_OUTPUT_MS) {
+            if (reports() && timeManager.elapsedMs() > CURRENT_MOVE_OUTPUT_MS) {
                 search_report::reportCurrentMove(move, moveNumber);
             }
             const MoveFacts facts =
@@ -417,7 +384,7 @@ int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
 
         // 6. Progress: once the search has run longer than PROGRESS_OUTPUT_MS, the depth, the
         //    deepest ply and the nodes of the finished pass.
-        if (outputEnabled && timeManager.elapsedMs() > PROGRESS_OUTPUT_MS) {
+        if (reports() && timeManager.elapsedMs() > PROGRESS_OUTPUT_MS) {
             search_report::reportPassDone(depth, selDepth, reportedNodes());
         }
 
@@ -447,15 +414,28 @@ search_report::Progress SearchWorker::progressAt(int depth, int selDepthReached)
 
 void SearchWorker::reportLine(const PvLine& line, int score, int depth, int selDepthReached,
                               int lower, int upper) const {
-    if (!outputEnabled) return;
+    if (!reports()) return;
     search_report::reportLine(progressAt(depth, selDepthReached), line, score,
                               search_report::Window{lower, upper});
 }
 
-// Of the lines a weakened search searched, only as many as MultiPV asks for.
-void SearchWorker::reportLines(const RankedLine* ranked, int count, int depth,
-                               int selDepthReached) const {
-    if (!outputEnabled) return;
-    search_report::reportRankedLines(progressAt(depth, selDepthReached), ranked,
-                                     std::min(count, reportedLineCount));
+void SearchWorker::reportKeptLines(int depth, int selDepthReached) const {
+    if (!reports()) return;
+    search_report::reportRankedLines(progressAt(depth, selDepthReached), manager->keptLines(),
+                                     manager->reportedLineCount());
+}
+
+// The main search's end: the helpers are asked to stop first, but not waited for, since the
+// answer is due now, and the report counts their nodes as they last published them. Then the
+// iteration whose move is played is reported, and the answer given.
+void SearchWorker::reportAnswer(const Move& bestMove, const Move& ponderMove) {
+    manager->askHelpersToStop();
+    if (manager->keptLineCount() > 0) {
+        reportKeptLines(completed.depth, completed.selDepth);
+    } else {
+        reportLine(completed.line, bestMove.score, completed.depth, completed.selDepth,
+                   completed.alpha, completed.beta);
+    }
+    manager->setAnswer(search_report::answerLine(bestMove, ponderMove));
+    if (reports()) writeLine(manager->lastAnswer());
 }
