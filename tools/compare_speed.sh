@@ -56,7 +56,7 @@ median() {
 
 declare -A ratios=()
 echo "old: $OLD" && echo "new: $NEW"
-echo "${CORE:+pinned to core $CORE, }$PAIRS pairs, part $PART"
+echo "${CORE:+pinned by taskset -c $CORE, }$PAIRS pairs, part $PART"
 for ((pair = 1; pair <= PAIRS; ++pair)); do
     if ((pair % 2)); then
         old_output=$(run "$OLD") new_output=$(run "$NEW")
