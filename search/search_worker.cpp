@@ -4,7 +4,9 @@
 
 #include "search/move_facts.h"
 
-SearchWorker::SearchWorker() {
+SearchWorker::SearchWorker(int threadNumber)
+    : helperNumber(threadNumber),
+      manager(threadNumber == 0 ? std::make_unique<SearchManager>() : nullptr) {
     resetPerSearchState();
 }
 

@@ -184,8 +184,7 @@ void SearchController::runSearch(const SearchRequest& request) {
     table->newSearch();
     // Helpers are made or ended only when the count has changed since the last search.
     searchThreads.resize(request.threads);
-    searchThreads.mainSearch().limits = request.limits;
-    searchThreads.search(*request.board, table.get(), &stopRequested, &ponderHit);
+    searchThreads.search(*request.board, request.limits, table.get(), &stopRequested, &ponderHit);
     // The answer is out; the helpers park before anything else may use the table.
     searchThreads.waitForHelpers();
 }

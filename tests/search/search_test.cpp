@@ -184,12 +184,12 @@ TEST_F(SearchResults, StopBeforeTheSearchStillAnswersWithTheFirstIteration) {
 }
 
 TEST_F(SearchResults, HeldSearchAnswersOnlyAfterTheStopRequest) {
-    search->limits = SearchLimits::toDepth(2);
-    search->limits.ponder = true;
+    SearchLimits limits = SearchLimits::toDepth(2);
+    limits.ponder = true;
     std::atomic<bool> finished{false};
     testing::internal::CaptureStdout();
     std::thread worker([&] {
-        search->search(Board());
+        search->search(Board(), limits);
         finished = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -217,20 +217,18 @@ TEST_F(SearchResults, TimedSearchOfASettledPositionEndsByItself) {
     for (const char* fen :
          {"7k/8/8/8/8/pp4q1/1P6/7K w - - 0 1", "4k3/8/8/3n4/8/8/2B5/4K3 w - - 0 1"}) {
         restart();
-        search->limits = SearchLimits();
-        search->limits.timeBudgetMs = BUDGET_MS;
+        SearchLimits limits;
+        limits.timeBudgetMs = BUDGET_MS;
         Board board = boardFromFen(fen);
-        const std::string move = moveInBestMoveLine(bestMoveLine(searchWith(board)));
+        const std::string move = moveInBestMoveLine(bestMoveLine(searchWith(board, limits)));
         EXPECT_LT(search->timeSpentMs(), BUDGET_MS / 60) << fen;
         EXPECT_EQ(board.playLegalMoves(move), 1) << fen << ": " << move;
     }
 }
 
 TEST_F(SearchResults, SpentBudgetStillAnswersWithALegalMove) {
-    search->limits = SearchLimits();
-    search->limits.timeBudgetMs = 0;
     Board board;
-    const std::string move = moveInBestMoveLine(bestMoveLine(searchWith(board)));
+    const std::string move = moveInBestMoveLine(bestMoveLine(searchWith(board, SearchLimits())));
     EXPECT_EQ(board.playLegalMoves(move), 1) << move;
 }
 
@@ -261,7 +259,6 @@ bool everyScoreBelow(const std::string& output, int bound) {
 TEST_F(SearchResults, StopDuringAnIterationReportsNothingOfIt) {
     for (const char* fen : QUEEN_DOWN_FENS) {
         restart();
-        search->limits = SearchLimits::toDepth(60);
         // The stop comes once the search has counted enough nodes to be several iterations deep,
         // in the middle of one.
         std::atomic<bool> searched{false};
@@ -270,7 +267,7 @@ TEST_F(SearchResults, StopDuringAnIterationReportsNothingOfIt) {
                 std::this_thread::yield();
             stop = true;
         });
-        const std::string output = searchWith(boardFromFen(fen));
+        const std::string output = searchWith(boardFromFen(fen), SearchLimits::toDepth(60));
         searched = true;
         stopper.join();
         // A stopped child returns 0; that must never reach a report as if it were a score.
@@ -294,10 +291,8 @@ TEST_F(SearchResults, StopDuringAnIterationReportsNothingOfIt) {
 TEST_F(SearchResults, SpentBudgetEndsTheSearchAtTheFirstClockReading) {
     for (const char* fen : {EXPLODING_FEN, KIWIPETE_FEN, QUEEN_DOWN_FENS[1]}) {
         restart();
-        search->limits = SearchLimits();
-        search->limits.timeBudgetMs = 0;
         Board board = boardFromFen(fen);
-        const std::string output = searchWith(board);
+        const std::string output = searchWith(board, SearchLimits());
         EXPECT_LT(search->nodeCount(), 2 * CLOCK_POLL_NODES) << fen;
         const std::string move = moveInBestMoveLine(bestMoveLine(output));
         EXPECT_EQ(board.playLegalMoves(move), 1) << fen << ": " << move;
@@ -443,7 +438,6 @@ TEST(StopPoll, ClockCountsOnlyForTimedSearches) {
         auto search = std::make_unique<SearchWorker>();
         std::atomic<bool> stop{c.stopFlag};
         search->attach(nullptr, &stop);
-        search->limits.mode = c.mode;
         SearchLimits spent;
         spent.mode = c.mode;
         // A budget of nothing: its deadline is past.

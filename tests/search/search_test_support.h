@@ -53,9 +53,14 @@ struct SearchTestAccess {
     // Whether the search, its clock started for clockLimits, stops at a node where it reads the
     // clock.
     static bool stopsAtClockReading(SearchWorker& search, const SearchLimits& clockLimits) {
+        search.limits = clockLimits;
         search.timeManager.start(clockLimits);
         search.nodes = SearchWorker::CLOCK_POLL_MASK + 1;
         return search.mustStop();
+    }
+    // The limits a node searched by itself reads, as the search would have set them.
+    static void setLimits(SearchWorker& search, const SearchLimits& limits) {
+        search.limits = limits;
     }
 };
 
@@ -72,7 +77,8 @@ protected:
         ASSERT_TRUE(table) << failure;
         search = std::make_unique<SearchWorker>();
         search->attach(table.get(), &stop);
-        search->limits.mode = DEPTH;  // no clock: direct node calls must not time out
+        // No clock: direct node calls must not time out.
+        SearchTestAccess::setLimits(*search, SearchLimits::toDepth(FIXED_MODE_DEPTH));
         stop = false;
     }
 
@@ -83,14 +89,13 @@ protected:
     }
 
     std::string searchToDepth(const Board& board, int depth) {
-        search->limits = SearchLimits::toDepth(depth);
-        return searchWith(board);
+        return searchWith(board, SearchLimits::toDepth(depth));
     }
 
-    // A search with the limits already set; returns everything it printed.
-    std::string searchWith(const Board& board) {
+    // A search within limits; returns everything it printed.
+    std::string searchWith(const Board& board, const SearchLimits& limits) {
         testing::internal::CaptureStdout();
-        search->search(board);
+        search->search(board, limits);
         return testing::internal::GetCapturedStdout();
     }
 
