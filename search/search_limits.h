@@ -54,6 +54,17 @@ struct TablebaseSettings {
     }
 };
 
+// What the tables say of the root, found before the search starts: whether they ranked its moves
+// (the root moves are then limited to those that keep the best outcome) and the score of that
+// outcome, which the reports show instead of the search's own score unless that is a mate.
+struct TablebaseRoot {
+    bool ranked = false;
+    int score = 0;
+    // The probes of the ranking that found a value, which the main search counts as its first
+    // hits.
+    std::uint64_t hits = 0;
+};
+
 struct SearchLimits {
     SearchMode mode = CLOCK;
     int depth = FIXED_MODE_DEPTH;  // read by DEPTH searches
@@ -87,6 +98,8 @@ struct SearchLimits {
     // When the go arrived, on the wall clock in microseconds. Not part of what a go asks for:
     // equal requests may differ in it.
     std::int64_t arrivalWallMicros = 0;
+    // Set when the search starts (see tablebase::rankRoot); not part of what a go asks for.
+    TablebaseRoot tablebaseRoot;
 
     static SearchLimits toDepth(int depth) {
         SearchLimits limits;

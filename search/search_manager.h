@@ -56,6 +56,7 @@ public:
     void setHelpers(SearchThreads* threads) { helpers = threads; }
     // Their published nodes so far.
     std::uint64_t helperNodes() const;
+    std::uint64_t helperTablebaseHits() const;
     // Asks them to stop, without waiting.
     void askHelpersToStop();
 

@@ -20,7 +20,16 @@ std::string depthsText(int depth, int selDepth) {
     return depthText(depth) + " seldepth " + std::to_string(selDepth);
 }
 
-std::string scoreText(int score, const Window& window) {
+// The tables' outcome for a root they ranked stands for the search's own score, unless that is a
+// mate; it is exact, whatever window the search was in.
+bool showsTablebaseScore(const Progress& progress, int score) {
+    return progress.tablebaseRoot.ranked && !isMateScore(score);
+}
+
+std::string scoreText(const Progress& progress, int score, const Window& window) {
+    if (showsTablebaseScore(progress, score)) {
+        return " score cp " + std::to_string(progress.tablebaseRoot.score);
+    }
     std::string text = " score ";
     if (isMateScore(score)) {
         text += "mate " + std::to_string(mateMoves(score));
@@ -35,9 +44,16 @@ std::string scoreText(int score, const Window& window) {
     return text;
 }
 
-// The rate, which ends the counts of every line that gives them.
+// The table hits once tables are loaded, which end the counts of every line that gives them.
+std::string hitsText(const Progress& progress) {
+    return progress.tablebases ? " tbhits " + std::to_string(progress.tablebaseHits)
+                               : std::string();
+}
+
+// The rate and the hits, which end the counts of every line that gives a rate.
 std::string rateText(const Progress& progress) {
-    return " nps " + std::to_string(perSecond(progress.nodes, progress.timeMs));
+    return " nps " + std::to_string(perSecond(progress.nodes, progress.timeMs)) +
+           hitsText(progress);
 }
 
 // The counts of a line with a score.
@@ -76,16 +92,17 @@ int mateMoves(int score) {
 void reportLine(const Progress& progress, const PvLine& line, int score, const Window& window) {
     if (line.length == 0 || !search_facts::hasMove(line.moves[0])) return;
     writeLine(depthsText(progress.depth, progress.selDepth));
-    writeLine(depthText(progress.depth) + scoreText(score, window) + scoredCountsText(progress) +
-              pvText(line));
+    writeLine(depthText(progress.depth) + scoreText(progress, score, window) +
+              scoredCountsText(progress) + pvText(line));
     reportCounts(progress);
 }
 
 void reportRankedLines(const Progress& progress, const RankedLine* lines, int count) {
     const std::string head = depthsText(progress.depth, progress.selDepth) + " multipv ";
     for (int i = 0; i < count; ++i) {
-        writeLine(head + std::to_string(i + 1) + scoreText(lines[i].score, exactWindow()) +
-                  scoredCountsText(progress) + pvText(lines[i].line));
+        writeLine(head + std::to_string(i + 1) +
+                  scoreText(progress, lines[i].score, exactWindow()) + scoredCountsText(progress) +
+                  pvText(lines[i].line));
     }
     reportCounts(progress);
 }
@@ -94,8 +111,9 @@ void reportCurrentMove(const Move& move, int number) {
     writeLine("info currmove " + moveToText(move) + " currmovenumber " + std::to_string(number));
 }
 
-void reportPassDone(int depth, int selDepth, std::uint64_t nodes) {
-    writeLine(depthsText(depth, selDepth) + " nodes " + std::to_string(nodes));
+void reportPassDone(const Progress& progress) {
+    writeLine(depthsText(progress.depth, progress.selDepth) + " nodes " +
+              std::to_string(progress.nodes) + hitsText(progress));
 }
 
 std::string answerLine(const Move& bestMove, const Move& ponderMove) {

@@ -11,7 +11,9 @@
 #include <set>
 #include <sstream>
 
+#include "core/score.h"
 #include "search/tablebase_files.h"
+#include "search/transposition_table.h"
 
 namespace {
 
@@ -279,6 +281,52 @@ bool rankRootMoves(const Board& board, bool useRule50, std::vector<RankedRootMov
         ranked.push_back(entry);
     }
     return true;
+}
+
+int probedPieces(const TablebaseSettings& settings) {
+    return std::min(settings.probeLimit, loaded.largest);
+}
+
+SearchScore searchScoreOf(TablebaseOutcome outcome, int ply, bool useRule50) {
+    switch (outcome) {
+        case TablebaseOutcome::WIN:
+            return SearchScore{tablebaseWinIn(ply), BOUND_LOWER};
+        case TablebaseOutcome::CURSED_WIN:
+            if (!useRule50) return SearchScore{tablebaseWinIn(ply), BOUND_LOWER};
+            break;
+        case TablebaseOutcome::BLESSED_LOSS:
+            if (!useRule50) return SearchScore{tablebaseLossIn(ply), BOUND_UPPER};
+            break;
+        case TablebaseOutcome::LOSS:
+            return SearchScore{tablebaseLossIn(ply), BOUND_UPPER};
+        case TablebaseOutcome::DRAW:
+            break;
+    }
+    return SearchScore{0, BOUND_EXACT};
+}
+
+void rankRoot(const Board& board, SearchLimits& limits) {
+    limits.tablebaseRoot = TablebaseRoot();
+    const bool useRule50 = limits.tablebase.useRule50;
+    std::vector<RankedRootMove> ranked;
+    if (!holds(board, probedPieces(limits.tablebase)) || !rankRootMoves(board, useRule50, ranked)) {
+        return;
+    }
+    limits.tablebaseRoot.hits = ranked.size();
+    ranked.erase(std::remove_if(ranked.begin(), ranked.end(),
+                                [&limits](const RankedRootMove& entry) {
+                                    return !limits.allowsAtRoot(entry.move);
+                                }),
+                 ranked.end());
+    if (ranked.empty()) return;
+    int best = ranked.front().rank;
+    for (const RankedRootMove& entry : ranked) best = std::max(best, entry.rank);
+    limits.searchMoves.clear();
+    for (const RankedRootMove& entry : ranked) {
+        if (entry.rank == best) limits.searchMoves.push_back(entry.move);
+    }
+    limits.tablebaseRoot.ranked = true;
+    limits.tablebaseRoot.score = searchScoreOf(outcomeOfRank(best, useRule50), 0, useRule50).score;
 }
 
 TablebaseOutcome outcomeOfRank(int rank, bool useRule50) {

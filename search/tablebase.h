@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "board/board.h"
+#include "core/bitops.h"
+#include "search/search_limits.h"
 
 // A probe's answer, for the side to move. A cursed win is a win the fifty-move rule turns into a
 // draw; a blessed loss a loss it saves.
@@ -52,5 +54,29 @@ bool rankRootMoves(const Board& board, bool useRule50, std::vector<RankedRootMov
 
 // The outcome a root rank stands for.
 TablebaseOutcome outcomeOfRank(int rank, bool useRule50);
+
+// Whether the tables may be probed in the position: no castling rights, which the tables assume
+// away, and no more pieces than pieces (the probe limit held to the largest table).
+inline bool holds(const Board& board, int pieces) {
+    return board.castlingRights[WHITE] == 0 && board.castlingRights[BLACK] == 0 &&
+           bitCount(board.occupancy()) <= pieces;
+}
+
+// The pieces a search probes up to: its probe limit, held to the largest table loaded.
+int probedPieces(const TablebaseSettings& settings);
+
+// The score and bound the search gives an outcome found at ply: wins and losses in the tablebase
+// band, as bounds (a mate may be nearer than the tables' win), draws exact. Under the fifty-move
+// rule a cursed win and a blessed loss are draws.
+struct SearchScore {
+    int score;
+    int bound;
+};
+SearchScore searchScoreOf(TablebaseOutcome outcome, int ply, bool useRule50);
+
+// At the start of a search, by the one thread that starts it: when the tables hold the root,
+// limits the root moves to those the tables rank best among the moves limits already allow, and
+// notes the outcome and the probes in limits.tablebaseRoot.
+void rankRoot(const Board& board, SearchLimits& limits);
 
 }  // namespace tablebase
