@@ -125,8 +125,12 @@ ProbePosition probePositionOf(const Board& board) {
         return board.pieceBitboard[pieceOf[WHITE][kind]] |
                board.pieceBitboard[pieceOf[BLACK][kind]];
     };
-    const unsigned enPassant =
-        board.enPassantSquare == NO_SQUARE ? 0 : static_cast<unsigned>(board.enPassantSquare);
+    // The board keeps the square of the pawn that has just stepped two; the library wants the
+    // square behind it, where a capture en passant lands.
+    const unsigned enPassant = board.enPassantSquare == NO_SQUARE
+                                   ? 0
+                                   : static_cast<unsigned>(lowestSquare(oneRankForward(
+                                         board.sideToMove, squareBit[board.enPassantSquare])));
     return ProbePosition{board.colorBitboard[WHITE],
                          board.colorBitboard[BLACK],
                          both(KING),

@@ -152,8 +152,9 @@ TEST_F(TablebaseTest, ProbesGiveTheTablesVerdict) {
         {"8/8/8/4k3/8/8/8/KR6 b - - 0 1", TablebaseOutcome::LOSS},
         {"8/8/8/4k3/8/8/8/KB6 w - - 0 1", TablebaseOutcome::DRAW},
         {"8/8/8/8/3k4/8/3r4/K2Q4 w - - 0 1", TablebaseOutcome::WIN},
-        // Black's only way to a draw at once is taking en passant, which the probe must see.
-        {"8/5k2/8/8/4Pp2/8/8/4K3 b - e3 0 1", TablebaseOutcome::DRAW},
+        // Taking en passant wins here, and any other move loses: the library must be told g3,
+        // where the capture lands, not g4, where the board keeps the pawn that stepped two.
+        {"8/8/8/8/5pP1/2K5/k7/8 b - g3 0 1", TablebaseOutcome::WIN},
     };
     for (const Case& c : cases) {
         TablebaseOutcome outcome;
