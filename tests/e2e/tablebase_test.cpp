@@ -43,15 +43,18 @@ public:
     }
 };
 
-// The engine's move in the position is one of its legal moves.
-void expectLegalAnswer(Engine& engine, const std::string& fen, const std::string& go) {
+// The engine's move in the position is one of its legal moves; the lines of its search.
+std::vector<std::string> expectLegalAnswer(Engine& engine, const std::string& fen,
+                                           const std::string& go) {
     engine.send("position fen " + fen);
     const std::vector<std::string> lines = engine.search(go);
-    ASSERT_FALSE(lines.empty());
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty()) return lines;
     Board board;
     board.loadFen(fen);
     Move move;
     EXPECT_TRUE(board.findLegalMove(bestMoveOf(lines.back()), move)) << lines.back();
+    return lines;
 }
 
 TEST(SyzygyPath, OddFoldersAreNamedAndThePlayGoesOnWithoutThem) {
@@ -89,8 +92,10 @@ TEST(SyzygyPath, DamagedTablesAreRefusedOneByOne) {
     EXPECT_EQ(setPath(engine, "/no/such/folder:" + folder.path).size(), 5u);
     engine.send("setoption name SyzygyPath value <empty>");
     EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{});
+    // An empty value unloads the tables too: the reports no longer count hits.
+    setPath(engine, folder.path);
     engine.send("setoption name SyzygyPath value");
-    expectLegalAnswer(engine, KBN_FEN, "go depth 8");
+    EXPECT_FALSE(anyLineHas(expectLegalAnswer(engine, KBN_FEN, "go depth 8"), " tbhits "));
     EXPECT_EQ(engine.waitForExit(), 0);
 }
 
