@@ -279,15 +279,26 @@ TEST(TablebasePlay, ACursedWinIsADrawUnderTheFiftyMoveRuleAndAWinWithoutIt) {
 }
 
 // The tables assume no castling rights: a position with one is never probed, at the root or in
-// the search, so every line reports no hits and no tablebase score.
+// the search, so every line reports no hits and no tablebase score; in Chess960 as well, where a
+// position without rights is probed like any other.
 TEST(TablebasePlay, APositionWithCastlingRightsIsNotProbed) {
     EngineWithTables engine;
-    engine.send("position fen 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
-    for (const std::string& line : engine.search(ENGINE_GO)) {
-        if (line.find(" nodes ") == std::string::npos) continue;
-        EXPECT_NE(line.find(" tbhits 0"), std::string::npos) << line;
-        EXPECT_EQ(line.find(" score cp 19699"), std::string::npos) << line;
+    for (const bool chess960 : {false, true}) {
+        engine.send(std::string("setoption name UCI_Chess960 value ") +
+                    (chess960 ? "true" : "false"));
+        engine.send(std::string("position fen 4k3/8/8/8/8/8/8/R3K3 w ") + (chess960 ? "A" : "Q") +
+                    " - 0 1");
+        int checked = 0;
+        for (const std::string& line : engine.search(ENGINE_GO)) {
+            if (line.find(" nodes ") == std::string::npos) continue;
+            EXPECT_NE(line.find(" tbhits 0"), std::string::npos) << line;
+            EXPECT_EQ(line.find(" score cp 19699"), std::string::npos) << line;
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << "the position was refused";
     }
+    EXPECT_NE(searchOf(engine, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1").scoreLine.find(" score cp 19699 "),
+              std::string::npos);
 }
 
 }  // namespace
