@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/types.h"
 
@@ -209,12 +211,24 @@ struct SubTable {
     unsigned spanBits = 0;
     unsigned padding = 0;
     std::uint64_t blocks = 0;
+    // Where the symbol tree and the sparse index start in the file, and their entries.
+    std::size_t treeAt = 0;
+    unsigned symbols = 0;
+    std::size_t sparseAt = 0;
+    std::uint64_t sparseEntries = 0;
 };
+
+// A symbol of the tree: a pair of earlier symbols, or a leaf, whose right half is all ones.
+constexpr std::size_t SYMBOL_BYTES = 3;
+constexpr unsigned LEAF_SYMBOL = 0xFFF;
+// A sparse index entry: the block of its span's middle position (four bytes), then its offset.
+constexpr std::size_t SPARSE_ENTRY_BYTES = 6;
 
 class HeaderCheck {
 public:
     HeaderCheck(const MappedFile& file, const TableMaterial& tableMaterial, TableKind tableKind)
-        : reader(file.bytes, file.length),
+        : bytes(file.bytes),
+          reader(file.bytes, file.length),
           fileLength(file.length),
           material(tableMaterial),
           kind(tableKind) {}
@@ -224,10 +238,14 @@ public:
 private:
     std::string readPieces();
     std::string countPositions(SubTable& table, int file) const;
-    void readPairs(SubTable& table);
+    bool readPairs(SubTable& table);
     void skipDistanceMaps();
     bool piecesMatchName(const SubTable& table) const;
+    bool symbolTreeIsSound(const SubTable& table) const;
+    bool sparseIndexIsSound(const SubTable& table) const;
+    std::uint64_t littleEndian(std::size_t at, std::size_t length) const;
 
+    const unsigned char* bytes;
     HeaderReader reader;
     std::size_t fileLength;
     const TableMaterial& material;
@@ -254,16 +272,20 @@ std::string HeaderCheck::fault() {
     if (!piecesFault.empty()) return piecesFault;
     reader.alignTo(2);
     for (int file = 0; file < files; ++file) {
-        for (int side = 0; side < sides; ++side) readPairs(tables[file][side]);
+        for (int side = 0; side < sides; ++side) {
+            if (!readPairs(tables[file][side])) return "its header is damaged";
+        }
     }
     if (kind == TableKind::DISTANCE_TO_ZERO) skipDistanceMaps();
     // The sparse indexes, six bytes per span; the block lengths, two bytes per block; the data.
     for (int file = 0; file < files; ++file) {
         for (int side = 0; side < sides; ++side) {
-            const SubTable& table = tables[file][side];
+            SubTable& table = tables[file][side];
             if (table.singleValue) continue;
             const std::uint64_t span = std::uint64_t{1} << table.spanBits;
-            reader.skip(6 * ((table.positions + span - 1) / span));
+            table.sparseAt = reader.position();
+            table.sparseEntries = (table.positions + span - 1) / span;
+            reader.skip(SPARSE_ENTRY_BYTES * table.sparseEntries);
         }
     }
     for (int file = 0; file < files; ++file) {
@@ -286,7 +308,64 @@ std::string HeaderCheck::fault() {
     reader.skip(CHECKSUM_LENGTH);
     if (reader.overrun) return "it is shorter than its header claims";
     if (reader.position() != fileLength) return "it is longer than its header claims";
+    // The library follows the symbol tree by recursion and the sparse index into the block
+    // lengths without a bound: a cycle or a symbol beyond the tree, or an entry beyond the
+    // blocks, would overflow its stack or read outside the file.
+    for (int file = 0; file < files; ++file) {
+        for (int side = 0; side < sides; ++side) {
+            const SubTable& table = tables[file][side];
+            if (table.singleValue) continue;
+            if (!symbolTreeIsSound(table)) return "its symbol tree is damaged";
+            if (!sparseIndexIsSound(table)) return "its index is damaged";
+        }
+    }
     return std::string();
+}
+
+std::uint64_t HeaderCheck::littleEndian(std::size_t at, std::size_t length) const {
+    std::uint64_t value = 0;
+    for (std::size_t i = length; i-- > 0;) value = value << 8 | bytes[at + i];
+    return value;
+}
+
+// Every pair names symbols of the tree, and no symbol is made of itself, however far down: a
+// depth-first walk that meets a symbol still open on its path has found a cycle.
+bool HeaderCheck::symbolTreeIsSound(const SubTable& table) const {
+    enum Mark : unsigned char { UNSEEN, OPEN, DONE };
+    std::vector<Mark> marks(table.symbols, UNSEEN);
+    std::vector<std::pair<unsigned, int>> path;  // a symbol and the halves of it walked
+    for (unsigned root = 0; root < table.symbols; ++root) {
+        if (marks[root] != UNSEEN) continue;
+        marks[root] = OPEN;
+        path.emplace_back(root, 0);
+        while (!path.empty()) {
+            auto& [symbol, walked] = path.back();
+            const std::size_t at = table.treeAt + SYMBOL_BYTES * symbol;
+            const unsigned halves[2] = {bytes[at] | (bytes[at + 1] & 0xFu) << 8,
+                                        bytes[at + 1] >> 4 | static_cast<unsigned>(bytes[at + 2])
+                                                                 << 4};
+            if (halves[1] == LEAF_SYMBOL || walked == 2) {
+                marks[symbol] = DONE;
+                path.pop_back();
+                continue;
+            }
+            const unsigned next = halves[walked++];
+            if (next >= table.symbols || marks[next] == OPEN) return false;
+            if (marks[next] == UNSEEN) {
+                marks[next] = OPEN;
+                path.emplace_back(next, 0);
+            }
+        }
+    }
+    return true;
+}
+
+bool HeaderCheck::sparseIndexIsSound(const SubTable& table) const {
+    for (std::uint64_t entry = 0; entry < table.sparseEntries; ++entry) {
+        const std::size_t at = table.sparseAt + SPARSE_ENTRY_BYTES * entry;
+        if (littleEndian(at, 4) >= table.blocks + table.padding) return false;
+    }
+    return true;
 }
 
 std::string HeaderCheck::readPieces() {
@@ -368,13 +447,13 @@ std::string HeaderCheck::countPositions(SubTable& table, int file) const {
 }
 
 // The compression header of a table: its block and span sizes, its block count, and the symbol
-// tables the library decodes with, skipped by their counts.
-void HeaderCheck::readPairs(SubTable& table) {
+// tables the library decodes with, skipped by their counts. False for sizes no table has.
+bool HeaderCheck::readPairs(SubTable& table) {
     table.flags = reader.byte();
     if (table.flags & PAIRS_SINGLE_VALUE) {
         table.singleValue = true;
         reader.byte();
-        return;
+        return true;
     }
     table.blockSizeBits = reader.byte();
     table.spanBits = reader.byte();
@@ -384,13 +463,13 @@ void HeaderCheck::readPairs(SubTable& table) {
     const unsigned shortestSymbol = reader.byte();
     if (table.blockSizeBits > MAX_BLOCK_SIZE_BITS || table.spanBits > MAX_SPAN_BITS ||
         longestSymbol < shortestSymbol) {
-        // Sizes no table has: the walk reads on as if the file were short.
-        reader.overrun = true;
-        return;
+        return false;
     }
     reader.skip(2 * (longestSymbol - shortestSymbol + 1));
-    const unsigned symbols = reader.word();
-    reader.skip(3 * symbols + (symbols & 1));
+    table.symbols = reader.word();
+    table.treeAt = reader.position();
+    reader.skip(SYMBOL_BYTES * table.symbols + (table.symbols & 1));
+    return true;
 }
 
 void HeaderCheck::skipDistanceMaps() {

@@ -91,6 +91,10 @@ TEST(TableFileTest, DamagedTablesAreRefusedWithTheReason) {
         {"KQvK.rtbw", "KRvK.rtbw", TableDamage::NONE, "other pieces than its name"},
         {"KPvK.rtbw", "KRvK.rtbw", TableDamage::NONE, "other material than its name"},
         {"KQRvKR.rtbw", "KRRvKR.rtbw", TableDamage::NONE, "other pieces than its name"},
+        // The library would recurse without end through a cycle of the symbol tree, and follow an
+        // index entry past the blocks.
+        {"KQvKR.rtbw", "KQvKR.rtbw", TableDamage::OVERWRITTEN_EARLY, "its symbol tree is damaged"},
+        {"KQvKR.rtbw", "KQvKR.rtbw", TableDamage::OVERWRITTEN_LATER, "its index is damaged"},
     };
     for (const Case& c : cases) {
         TemporaryFolder folder;
@@ -98,9 +102,9 @@ TEST(TableFileTest, DamagedTablesAreRefusedWithTheReason) {
         TableMaterial material;
         TableKind kind;
         ASSERT_TRUE(parseTableFileName(c.target, material, kind));
-        EXPECT_NE(tableFileFault(folder.path + "/" + c.target, material, kind).find(c.fault),
-                  std::string::npos)
-            << c.source << " as " << c.target;
+        const std::string fault = tableFileFault(folder.path + "/" + c.target, material, kind);
+        EXPECT_NE(fault.find(c.fault), std::string::npos)
+            << c.source << " as " << c.target << ": \"" << fault << "\"";
     }
 }
 
@@ -139,6 +143,48 @@ TEST_F(TablebaseTest, RefusedTablesAreNamedAndTheRestLoad) {
     EXPECT_FALSE(tablebase::probeOutcome(boardFromFen("8/8/8/8/8/2k5/8/KR6 w - - 0 1"), outcome));
     ASSERT_TRUE(tablebase::probeOutcome(boardFromFen("8/8/8/8/8/k7/8/K1N1B3 w - - 0 1"), outcome));
     EXPECT_EQ(outcome, TablebaseOutcome::WIN);
+}
+
+// Bytes changed inside the compressed data pass every check, since only decompressing would tell:
+// the probes then give whatever the data says, but never crash or read outside the file.
+TEST_F(TablebaseTest, ScrambledDataIsProbedWithoutHarm) {
+    TemporaryFolder folder;
+    for (const char* name : {"KQvK.rtbw", "KRvK.rtbw", "KQvKR.rtbz"}) {
+        copyTable(name, folder.path, name, TableDamage::NONE);
+    }
+    copyTable("KQvKR.rtbw", folder.path, "KQvKR.rtbw", TableDamage::OVERWRITTEN_HALFWAY);
+    EXPECT_EQ(tablebase::load(folder.path).back(),
+              "info string Found 3 tablebases (up to 4 pieces)");
+    // The black king on every square it may stand on beside a1 king, d1 queen and b2 rook.
+    int probed = 0;
+    for (int square = 0; square < 64; ++square) {
+        std::string placement;
+        for (int rank = 7; rank >= 0; --rank) {
+            int empty = 0;
+            for (int file = 0; file < 8; ++file) {
+                const int at = rank * 8 + file;
+                const char piece = at == A1       ? 'K'
+                                   : at == D1     ? 'Q'
+                                   : at == B2     ? 'r'
+                                   : at == square ? 'k'
+                                                  : ' ';
+                if (piece == ' ') {
+                    ++empty;
+                    continue;
+                }
+                if (empty > 0) placement += std::to_string(empty);
+                placement += piece;
+                empty = 0;
+            }
+            if (empty > 0) placement += std::to_string(empty);
+            if (rank > 0) placement += '/';
+        }
+        Board board;
+        if (!board.loadFen(placement + " w - - 0 1") || !board.isPlayable()) continue;
+        TablebaseOutcome outcome;
+        probed += tablebase::probeOutcome(board, outcome) ? 1 : 0;
+    }
+    EXPECT_GT(probed, 0);
 }
 
 TEST_F(TablebaseTest, ProbesGiveTheTablesVerdict) {

@@ -61,7 +61,24 @@ inline void writeFileBytes(const std::string& path, const std::vector<char>& byt
 }
 
 // Damaged copies of tables, as a disk or a download may leave them.
-enum class TableDamage { NONE, ZERO_BYTES, CUT_ANYWHERE, CUT_TO_A_TABLE_LENGTH, WRONG_MAGIC };
+enum class TableDamage {
+    NONE,
+    ZERO_BYTES,
+    CUT_ANYWHERE,
+    CUT_TO_A_TABLE_LENGTH,
+    WRONG_MAGIC,
+    // 300 bytes overwritten with a fixed pattern, from 1%, 10% and half of the file on.
+    OVERWRITTEN_EARLY,
+    OVERWRITTEN_LATER,
+    OVERWRITTEN_HALFWAY,
+};
+
+inline void overwrite(std::vector<char>& bytes, std::size_t from) {
+    constexpr std::size_t LENGTH = 300;
+    for (std::size_t i = from; i < from + LENGTH && i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>((i * 167 + 13) & 0xFF);
+    }
+}
 
 // A copy of the table file source (a name in the tables' folder) in folder under the name
 // target, damaged as asked.
@@ -83,6 +100,15 @@ inline void copyTable(const std::string& source, const std::string& folder,
             break;
         case TableDamage::WRONG_MAGIC:
             bytes[0] = static_cast<char>(bytes[0] ^ 0xFF);
+            break;
+        case TableDamage::OVERWRITTEN_EARLY:
+            overwrite(bytes, bytes.size() / 100);
+            break;
+        case TableDamage::OVERWRITTEN_LATER:
+            overwrite(bytes, bytes.size() / 10);
+            break;
+        case TableDamage::OVERWRITTEN_HALFWAY:
+            overwrite(bytes, bytes.size() / 2);
             break;
     }
     writeFileBytes(folder + "/" + target, bytes);
