@@ -4,20 +4,29 @@ kept out of the fit.
 
 usage: fit_wdl.py PGN... [--holdout-every N] [--slow-tc TC]
 
-The PGNs are fastchess's: every move carries the mover's score, "{+0.50/9 0.036s}", from the side to
-move's point of view. Only Galvorin's moves count (the EngineWhiteName/EngineBlackName tags name the
-engines), mate scores excepted: the engine reports those as certain. Each such move gives one
-sample (games that ended on the clock or by a fault are left out, their result not being the
-board's): the score in centipawns, the material on the board before the move (pawn 1, knight and
-bishop 3, rook 5, queen 9, both sides) or the move number, and the game's result for the mover.
+Each PGN is one fastchess match: Galvorin against itself or against one opponent at one setting
+(another engine, or one engine at another strength, is another file). Every move carries the
+mover's score, "{+0.50/9 0.036s}", from the side to move's point of view. Only Galvorin's moves
+count (the EngineWhiteName/EngineBlackName tags name the engines), mate scores excepted: the
+engine reports those as certain. Games that ended on the clock or by a fault are left out, their
+result not being the board's. Each move gives one sample: the score in centipawns, the material on
+the board before the move (pawn 1, knight and bishop 3, rook 5, queen 9, both sides), the move
+number, and the game's result for the mover.
 
 The model is the usual one: win = logistic((s - a) / b), loss = logistic((-s - a) / b), draw the
-rest, with a and b polynomials in x, the material (or move number) clamped to a range and scaled to
-0..1. Games are split by a hash of their moves: every N-th game (by hash) is held out for the final
-calibration table; of the rest, a fifth chooses the feature and polynomial degree by log-loss, and the
-chosen model is then refitted on all non-held-out games. The script prints the constants for
-search/wdl_model.cpp and the calibration table: held-out positions bucketed by predicted expected
-score (W + D/2) in steps of 10 %, with the observed score of each bucket.
+rest, with a and b polynomials in x, the material (or the move number) held to a range and scaled
+to 0 ... 1. That form gives a level score an expected result of one half, which only holds against
+an opponent of equal strength; so the score of each match against another engine is shifted by an
+offset of its own, fitted with a and b (the opponent's strength in centipawns), while self-play
+has none. The engine ships a and b, the chances against an equal opponent.
+
+Games are split by a hash of their moves: every N-th game is held out for the calibration tables;
+of the others a fifth chooses the degree (and compares the features) by log-loss, and the chosen
+model is refitted on all that are not held out. The script prints the constants for
+search/wdl_model.cpp and the calibration tables: held-out positions bucketed by predicted expected
+score (W + D/2) in steps of 10 %, with the observed score of each bucket, for all held-out games
+(each match with its offset) and for the held-out self-play games (the engine's model as it is),
+then both again for the games at the slower pace.
 """
 import argparse
 import hashlib
@@ -33,6 +42,9 @@ PIECE_VALUES = {"P": 1, "N": 3, "B": 3, "R": 5, "Q": 9, "K": 0}
 # The features and the ranges they are clamped to: below 8 points of material or past move 100 the
 # positions are too few to shape a polynomial, so the model holds its value from the edge onwards.
 FEATURES = {"material": (8, 78), "move": (1, 100)}
+# The engine reads only the material: the move number of a position set up from a FEN is whatever
+# the FEN says, often 1, so the move-number models are fitted for comparison only.
+ENGINE_FEATURES = ("material",)
 DEGREES = (0, 1, 2, 3)
 CALIBRATION_TOLERANCE = 0.03
 CALIBRATION_MIN_POSITIONS = 200
@@ -206,66 +218,110 @@ def game_samples(tags, movetext):
 
 
 def load(paths, holdout_every, slow_tc):
-    """Arrays per split: 'fit', 'choose', 'held' (and 'held-slow', the held games at slow_tc)."""
-    rows = {"fit": [], "choose": [], "held": [], "held-slow": []}
-    games = {key: 0 for key in rows}
-    for path, tags, movetext in read_games(paths):
-        try:
-            samples = game_samples(tags, movetext)
-        except (ValueError, KeyError, StopIteration) as error:
-            print(f"skipped a game of {path}: {error}", file=sys.stderr)
-            continue
-        if not samples:
-            continue
-        digest = int(hashlib.sha1((tags.get("FEN", "") + movetext).encode()).hexdigest(), 16)
-        if digest % holdout_every == 0:
-            splits = ["held"] + (["held-slow"] if tags.get("TimeControl") == slow_tc else [])
-        else:
-            splits = ["choose" if (digest // holdout_every) % 5 == 0 else "fit"]
-        for split in splits:
-            rows[split].extend(samples)
+    """One row per sample: score, material, move number, result, match (the file's index), whether
+    the match is self-play, whether the game is at slow_tc, and the split: FIT, CHOOSE or HELD."""
+    rows, games = [], np.zeros(3, dtype=int)
+    for match, path in enumerate(paths):
+        for _, tags, movetext in read_games([path]):
+            try:
+                samples = game_samples(tags, movetext)
+            except (ValueError, KeyError, StopIteration) as error:
+                print(f"skipped a game of {path}: {error}", file=sys.stderr)
+                continue
+            if not samples:
+                continue
+            self_play = all(tags.get(f"Engine{side}Name", "").startswith(ENGINE)
+                            for side in ("White", "Black"))
+            digest = int(hashlib.sha1((tags.get("FEN", "") + movetext).encode()).hexdigest(), 16)
+            if digest % holdout_every == 0:
+                split = HELD
+            else:
+                split = CHOOSE if (digest // holdout_every) % 5 == 0 else FIT
             games[split] += 1
-    return {key: np.array(value, dtype=float).reshape(-1, 4) for key, value in rows.items()}, games
+            slow = tags.get("TimeControl") == slow_tc
+            rows.extend(sample + (match, self_play, slow, split) for sample in samples)
+    return np.array(rows, dtype=float).reshape(-1, 8), games
+
+
+FIT, CHOOSE, HELD = 0, 1, 2
+SCORE_COLUMN, MATERIAL_COLUMN, MOVE_COLUMN, RESULT_COLUMN = 0, 1, 2, 3
+MATCH_COLUMN, SELF_PLAY_COLUMN, SLOW_COLUMN, SPLIT_COLUMN = 4, 5, 6, 7
+UNIT = 100.0  # the fitted numbers are in pawns, which keeps them of one size for the optimiser
 
 
 def scaled(data, feature):
     low, high = FEATURES[feature]
-    column = data[:, 1] if feature == "material" else data[:, 2]
+    column = data[:, MATERIAL_COLUMN if feature == "material" else MOVE_COLUMN]
     return (np.clip(column, low, high) - low) / (high - low)
 
 
-def chances(params, degree, x, score):
-    a = np.polyval(params[: degree + 1], x) * 100.0
-    b = np.polyval(params[degree + 1 :], x) * 100.0
-    win = expit((score - a) / b)
-    loss = expit((-score - a) / b)
-    return win, loss, a, b
+class Model:
+    """a and b as polynomials of one degree in the scaled feature, and for each match against
+    another engine an offset added to the score: how much stronger or weaker that opponent is,
+    in centipawns. Self-play matches have none, so the model with offset 0, which the engine
+    ships, gives the chances against an opponent of equal strength."""
+
+    def __init__(self, feature, degree, matches):
+        self.feature, self.degree, self.matches = feature, degree, matches
+        self.params = np.zeros(2 * (degree + 1) + matches)
+        self.params[degree] = 1.5  # a = 150 cp
+        self.params[2 * degree + 1] = 0.8  # b = 80 cp
+
+    def coefficients(self, params=None):
+        params = self.params if params is None else params
+        d = self.degree + 1
+        return params[:d], params[d:2 * d], params[2 * d:]
+
+    def terms(self, params, data):
+        powers = np.vander(scaled(data, self.feature), self.degree + 1)
+        a_coef, b_coef, offsets = self.coefficients(params)
+        a, b = powers @ a_coef * UNIT, powers @ b_coef * UNIT
+        shift = offsets[data[:, MATCH_COLUMN].astype(int)] * UNIT
+        shift = np.where(data[:, SELF_PLAY_COLUMN] == 1, 0.0, shift)
+        score = data[:, SCORE_COLUMN] + shift
+        return powers, a, b, (score - a) / b, (-score - a) / b
+
+    def chances(self, data, equal_opponent=False):
+        if equal_opponent:
+            data = data.copy()
+            data[:, SELF_PLAY_COLUMN] = 1
+        _, a, b, u, v = self.terms(self.params, data)
+        return expit(u), expit(v), a, b
+
+    def loss_and_gradient(self, params, data):
+        powers, a, b, u, v = self.terms(params, data)
+        win, loss = expit(u), expit(v)
+        draw = np.clip(1.0 - win - loss, 1e-12, 1.0)
+        result = data[:, RESULT_COLUMN]
+        won, lost, drawn = result == 1.0, result == 0.0, result == 0.5
+        likelihood = np.where(won, win, np.where(lost, loss, draw))
+        value = -np.mean(np.log(np.clip(likelihood, 1e-12, 1.0)))
+        # Derivatives of each sample's log-likelihood by u and by v.
+        by_u = won * (1 - win) - drawn * win * (1 - win) / draw
+        by_v = lost * (1 - loss) - drawn * loss * (1 - loss) / draw
+        by_a = -(by_u + by_v) / b * UNIT
+        by_b = -(by_u * u + by_v * v) / b * UNIT
+        by_shift = (by_u - by_v) / b * UNIT * (data[:, SELF_PLAY_COLUMN] == 0)
+        by_offset = np.bincount(data[:, MATCH_COLUMN].astype(int), weights=by_shift,
+                                minlength=self.matches)
+        gradient = np.concatenate([powers.T @ by_a, powers.T @ by_b, by_offset])
+        return value, -gradient / len(data)
+
+    def fit(self, data):
+        bounds = [(None, None)] * (2 * (self.degree + 1)) + [(-20.0, 20.0)] * self.matches
+        result = minimize(self.loss_and_gradient, self.params, args=(data,), jac=True,
+                          method="L-BFGS-B", bounds=bounds, options={"maxiter": 5000})
+        self.params = result.x
+        return self
+
+    def log_loss(self, data):
+        return self.loss_and_gradient(self.params, data)[0]
 
 
-def log_loss(params, degree, x, score, result):
-    win, loss, a, b = chances(params, degree, x, score)
-    if np.any(a <= 0) or np.any(b <= 0):
-        return 1e9  # a draw chance below zero or a score that lowers the win chance
-    draw = np.clip(1.0 - win - loss, 1e-12, 1.0)
-    likelihood = np.where(result == 1.0, win, np.where(result == 0.0, loss, draw))
-    return -np.mean(np.log(np.clip(likelihood, 1e-12, 1.0)))
-
-
-def fit(data, feature, degree):
-    x, score, result = scaled(data, feature), data[:, 0], data[:, 3]
-    start = np.zeros(2 * (degree + 1))
-    start[degree] = 1.5  # a = 150 cp
-    start[-1] = 0.8  # b = 80 cp
-    best = minimize(log_loss, start, args=(degree, x, score, result), method="Nelder-Mead",
-                    options={"maxiter": 20000, "maxfev": 20000, "xatol": 1e-5, "fatol": 1e-9})
-    best = minimize(log_loss, best.x, args=(degree, x, score, result), method="BFGS")
-    return best.x
-
-
-def calibration(params, degree, feature, data):
-    x, score, result = scaled(data, feature), data[:, 0], data[:, 3]
-    win, loss, _, _ = chances(params, degree, x, score)
+def calibration(model, data, equal_opponent=False):
+    win, loss, _, _ = model.chances(data, equal_opponent)
     expected = win + (1.0 - win - loss) / 2
+    result = data[:, RESULT_COLUMN]
     buckets = np.minimum((expected * 10).astype(int), 9)
     table = []
     for bucket in range(10):
@@ -287,57 +343,71 @@ def print_table(title, table):
         note = "" if checked else " (fewer than 200)"
         print(f"| {bucket * 10}-{bucket * 10 + 10} % | {count} | {predicted * 100:.1f} % | "
               f"{observed * 100:.1f} % | {difference * 100:+.1f}{note} |")
+    print(f"\nbuckets of at least {CALIBRATION_MIN_POSITIONS} positions off by more than "
+          f"{CALIBRATION_TOLERANCE * 100:.0f} points: {failures}")
     return failures
 
 
-def print_constants(params, degree, feature, positions, games):
-    low, high = FEATURES[feature]
-    print(f"\nchosen: {feature} clamped to [{low}, {high}], degree {degree}; "
+def print_constants(model, paths, positions, games):
+    low, high = FEATURES[model.feature]
+    a_coef, b_coef, offsets = model.coefficients()
+    print(f"\nchosen: {model.feature} held to [{low}, {high}], degree {model.degree}; "
           f"fitted on {games} games, {positions} positions")
-    print("a (cp) = 100 * poly(x), b (cp) = 100 * poly(x), x = (clamp - low) / (high - low);")
+    print("a, b in pawns = polynomial of x = (feature - low) / (high - low), x held to 0 ... 1;")
     print("coefficients from the highest power of x down to the constant:")
-    print("a:", ", ".join(f"{value:.6f}" for value in params[: degree + 1]))
-    print("b:", ", ".join(f"{value:.6f}" for value in params[degree + 1 :]))
+    print("a:", ", ".join(f"{value:.6f}" for value in a_coef))
+    print("b:", ", ".join(f"{value:.6f}" for value in b_coef))
+    print("offsets of the matches against other engines (cp added to Galvorin's score):")
+    for path, offset in zip(paths, offsets):
+        if offset:
+            print(f"  {offset * UNIT:+7.1f}  {path}")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("pgns", nargs="+")
+    parser.add_argument("pgns", nargs="+", help="one file per match (one opponent, one pace)")
     parser.add_argument("--holdout-every", type=int, default=4,
                         help="hold out one game in N (by hash) for the calibration (default 4)")
     parser.add_argument("--slow-tc", default="10+0.1",
-                        help="time control whose held-out games get a table of their own")
+                        help="time control whose held-out games get tables of their own")
     args = parser.parse_args()
     data, games = load(args.pgns, args.holdout_every, args.slow_tc)
-    for split in data:
-        print(f"{split}: {games[split]} games, {len(data[split])} positions")
+    split = data[:, SPLIT_COLUMN]
+    for name, index in (("fit", FIT), ("choose", CHOOSE), ("held out", HELD)):
+        print(f"{name}: {games[index]} games, {int((split == index).sum())} positions")
 
     print("\nfeature, degree: log-loss on the choosing games")
-    scores = {}
+    losses = {}
     for feature in FEATURES:
         for degree in DEGREES:
-            params = fit(data["fit"], feature, degree)
-            choose = data["choose"]
-            scores[(feature, degree)] = log_loss(params, degree, scaled(choose, feature),
-                                                 choose[:, 0], choose[:, 3])
-            print(f"{feature:9} {degree}: {scores[(feature, degree)]:.5f}")
-    feature, degree = min(scores, key=scores.get)
+            model = Model(feature, degree, len(args.pgns)).fit(data[split == FIT])
+            losses[(feature, degree)] = model.log_loss(data[split == CHOOSE])
+            print(f"{feature:9} {degree}: {losses[(feature, degree)]:.5f}")
+    feature, degree = min((key for key in losses if key[0] in ENGINE_FEATURES), key=losses.get)
 
-    training = np.concatenate([data["fit"], data["choose"]])
-    params = fit(training, feature, degree)
-    _, _, a, b = chances(params, degree, np.linspace(0.0, 1.0, 101), 0.0)
+    training = data[split != HELD]
+    model = Model(feature, degree, len(args.pgns)).fit(training)
+    _, _, a, b = model.chances(np.column_stack([np.zeros(101), np.linspace(0, 100, 101),
+                                                np.linspace(0, 100, 101), np.zeros((101, 5))]),
+                               equal_opponent=True)
     if np.any(a <= 0) or np.any(b <= 0):
         print("the fitted a or b is not positive over the whole range", file=sys.stderr)
         return 1
-    print_constants(params, degree, feature, len(training), games["fit"] + games["choose"])
-    failures = print_table(f"held-out games: {games['held']} games, {len(data['held'])} positions",
-                           calibration(params, degree, feature, data["held"]))
-    if len(data["held-slow"]):
-        print_table(f"of which at {args.slow_tc}: {games['held-slow']} games, "
-                    f"{len(data['held-slow'])} positions",
-                    calibration(params, degree, feature, data["held-slow"]))
-    print(f"\nbuckets of at least {CALIBRATION_MIN_POSITIONS} positions off by more than "
-          f"{CALIBRATION_TOLERANCE * 100:.0f} points: {failures}")
+    print_constants(model, args.pgns, len(training), games[FIT] + games[CHOOSE])
+
+    held = data[split == HELD]
+    self_play = held[:, SELF_PLAY_COLUMN] == 1
+    slow = held[:, SLOW_COLUMN] == 1
+    failures = print_table(f"held-out games, each match with its offset: {games[HELD]} games, "
+                           f"{len(held)} positions", calibration(model, held))
+    failures += print_table(f"held-out self-play games, the engine's model as it is: "
+                            f"{int(self_play.sum())} positions",
+                            calibration(model, held[self_play], equal_opponent=True))
+    print_table(f"held-out games at {args.slow_tc}, each match with its offset: "
+                f"{int(slow.sum())} positions", calibration(model, held[slow]))
+    print_table(f"held-out self-play games at {args.slow_tc}, the engine's model as it is: "
+                f"{int((slow & self_play).sum())} positions",
+                calibration(model, held[slow & self_play], equal_opponent=True))
     return 1 if failures else 0
 
 
