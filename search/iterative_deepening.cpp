@@ -265,7 +265,7 @@ int SearchWorker::iterativeDeepening(Board& board) {
         if (stopped) break;
 
         // 10. "go mate": a mate in the moves asked for, or sooner, is what was looked for.
-        if (limits.mode == MATE && score > 0 && isMateScore(score) &&
+        if (limits.seeksMate() && score > 0 && isMateScore(score) &&
             mateMoves(score) <= limits.mate) {
             break;
         }

@@ -38,15 +38,21 @@ constexpr int FIXED_MODE_DEPTH = 5;
 
 struct SearchLimits {
     SearchMode mode = CLOCK;
-    int depth = FIXED_MODE_DEPTH;  // read by DEPTH searches
+    int depth = FIXED_MODE_DEPTH;  // read by DEPTH searches and by clock searches that give one
     long whiteTime = 0;
     long whiteIncrement = 0;
     long blackTime = 0;
     long blackIncrement = 0;
     int movesToGo = 0;
     long moveTime = 0;
-    std::uint64_t nodes = 0;  // read by NODES searches
-    int mate = 0;             // moves, read by MATE searches
+    std::uint64_t nodes = 0;  // read by NODES searches and by clock searches that give one
+    int mate = 0;             // moves, read by MATE searches and by clock searches that give one
+    // A clock line may give a depth, a node count or a mate to look for as well ("go wtime ...
+    // depth 8", as GUIs send for their levels): the search then ends at whichever of them, or
+    // of the clock, it reaches first.
+    bool clockDepth = false;
+    bool clockNodes = false;
+    bool clockMate = false;
     // "searchmoves": the root searches only these legal moves; empty for every move.
     std::vector<Move> searchMoves;
     // Root lines reported per iteration (the MultiPV option when the go arrived), 1 ...
@@ -81,14 +87,15 @@ struct SearchLimits {
     int depthBound() const {
         switch (mode) {
             case DEPTH:
-                return depth;
+                return heldDepth();
             case MATE:
-                // Mate in n moves is 2n - 1 plies; two more leave room for the defence.
-                return static_cast<int>(std::clamp(2L * mate + 1, 1L, long{MAX_SEARCH_DEPTH}));
+                return mateDepth();
             case MOVES_TO_GO:
             case SEARCH_MOVES:
                 return FIXED_MODE_DEPTH;
             case CLOCK:
+                return std::min(clockDepth ? heldDepth() : MAX_SEARCH_DEPTH,
+                                clockMate ? mateDepth() : MAX_SEARCH_DEPTH);
             case MOVE_TIME:
             case INFINITE:
             case NODES:
@@ -102,7 +109,11 @@ struct SearchLimits {
     // Whether the time budget ends the search (once it no longer ponders).
     bool timed() const { return mode == CLOCK || mode == MOVE_TIME; }
     // Whether a limit the search looks at as it goes (the clock or the node count) ends it.
-    bool endsByPolledLimit() const { return timed() || mode == NODES; }
+    bool endsByPolledLimit() const { return timed() || countsNodes(); }
+    // Whether the search ends once it has searched nodes nodes.
+    bool countsNodes() const { return mode == NODES || (mode == CLOCK && clockNodes); }
+    // Whether the search ends once it has found a mate in mate moves or fewer.
+    bool seeksMate() const { return mode == MATE || (mode == CLOCK && clockMate); }
 
     // Whether "ponderhit" turns the search into the search its line describes: a ponder search
     // whose line sets a limit of its own. Any other search ends on "ponderhit" as on "stop".
@@ -122,12 +133,20 @@ struct SearchLimits {
                whiteIncrement == other.whiteIncrement && blackTime == other.blackTime &&
                blackIncrement == other.blackIncrement && movesToGo == other.movesToGo &&
                moveTime == other.moveTime && nodes == other.nodes && mate == other.mate &&
-               multiPv == other.multiPv && ponder == other.ponder &&
+               clockDepth == other.clockDepth && clockNodes == other.clockNodes &&
+               clockMate == other.clockMate && multiPv == other.multiPv && ponder == other.ponder &&
                playingElo == other.playingElo && timeBudgetMs == other.timeBudgetMs &&
                wallBudgetMs == other.wallBudgetMs && sameSearchMoves(other);
     }
 
 private:
+    // A requested depth, held to 1 ... MAX_SEARCH_DEPTH.
+    int heldDepth() const { return std::clamp(depth, 1, MAX_SEARCH_DEPTH); }
+    // Mate in n moves is 2n - 1 plies; two more leave room for the defence.
+    int mateDepth() const {
+        return static_cast<int>(std::clamp(2L * mate + 1, 1L, long{MAX_SEARCH_DEPTH}));
+    }
+
     bool sameSearchMoves(const SearchLimits& other) const {
         if (searchMoves.size() != other.searchMoves.size()) return false;
         for (const Move& move : searchMoves) {

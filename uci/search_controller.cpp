@@ -45,9 +45,6 @@ SearchController::SearchRequest SearchController::makeRequest() {
     request.threads = threads;
     request.limits.multiPv = std::clamp(multiPv, 1, MAX_MULTI_PV);
     request.limits.playingElo = playingEloAskedFor();
-    if (goLimits.mode == DEPTH) {
-        request.limits.depth = std::clamp(goLimits.depth, 1, MAX_SEARCH_DEPTH);
-    }
     if (goLimits.timed()) {
         request.limits.timeBudgetMs = moveBudgetMs(goLimits, board.sideToMove, moveOverheadMs);
         request.limits.wallBudgetMs = moveWallTimeMs(goLimits, board.sideToMove, moveOverheadMs);

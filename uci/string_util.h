@@ -32,6 +32,10 @@ std::string substringBetween(const std::string& text, const std::string& start,
 long toLong(const std::string& text);
 int toInt(const std::string& text);
 
+// Whether the text is a whole number as a GUI's field holds one: an optional sign and one or
+// more decimal digits, nothing before or after.
+bool isWholeNumber(const std::string& text);
+
 bool contains(const std::string& text, const std::string& token);
 
 // The text with every ASCII capital letter made small; other bytes stay as they are.

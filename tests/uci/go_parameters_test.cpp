@@ -34,7 +34,6 @@ TEST(GoParameters, ClockLinesReadEachFieldAfterItsMarker) {
         {"go wtime 1000 winc 10 btime 2000 binc 20 movestogo 7", CLOCK, 1000, 10, 2000, 20, 7},
         {"go btime 5 binc 6 wtime 7 winc 8", CLOCK, 7, 8, 5, 6, 0},
         {"go ponder wtime 300 btime 400", CLOCK, 300, 0, 400, 0, 0},
-        {"go wtime", CLOCK, 0, 0, 0, 0, 0},
         {"go wtime 100 btime 200 movestogo 3", CLOCK, 100, 0, 200, 0, 3},
         {"go movestogo 30", MOVES_TO_GO, 100, 0, 200, 0, 30},
         {"go depth 3 wtime 900", CLOCK, 900, 0, 0, 0, 0},
@@ -82,36 +81,71 @@ TEST(GoParameters, SearchMovesAreTheLegalMovesAfterTheKeyword) {
     }
 }
 
+struct LimitCase {
+    std::string line;
+    SearchMode mode;
+    int depthBound;
+    bool countsNodes;
+    bool seeksMate;
+};
+
+void expectLimits(const LimitCase& c) {
+    const SearchLimits& limits = limitsAfter(c.line);
+    EXPECT_EQ(limits.mode, c.mode) << c.line;
+    EXPECT_EQ(limits.depthBound(), c.depthBound) << c.line;
+    EXPECT_EQ(limits.countsNodes(), c.countsNodes) << c.line;
+    EXPECT_EQ(limits.seeksMate(), c.seeksMate) << c.line;
+}
+
 TEST(GoParameters, NodeAndMateLimitsAreReadAfterTheirFirstKeyword) {
-    struct LimitCase {
-        std::string line;
-        SearchMode mode;
-        std::uint64_t nodes;
-        int mate;
-        int depthBound;
-    };
-    const LimitCase cases[] = {
-        {"go nodes 5000", NODES, 5000, 0, MAX_SEARCH_DEPTH},
-        {"go nodes -3", NODES, 0, 0, MAX_SEARCH_DEPTH},
-        {"go mate 3", MATE, 0, 3, 7},
-        {"go mate 0", MATE, 0, 0, 1},
-        {"go mate 99", MATE, 0, 99, MAX_SEARCH_DEPTH},
-        {"go mate 3 wtime 100", CLOCK, 0, 0, MAX_SEARCH_DEPTH},
-        {"go depth 4 nodes 10", DEPTH, 0, 0, 4},
-    };
     SearchController::instance().newGame();
-    for (const LimitCase& c : cases) {
-        const SearchLimits& limits = limitsAfter(c.line);
-        EXPECT_EQ(limits.mode, c.mode) << c.line;
-        // The other fields keep the values of the lines before.
-        if (c.mode == NODES) {
-            EXPECT_EQ(limits.nodes, c.nodes) << c.line;
-        }
-        if (c.mode == MATE) {
-            EXPECT_EQ(limits.mate, c.mate) << c.line;
-        }
-        EXPECT_EQ(limits.depthBound(), c.depthBound) << c.line;
-    }
+    EXPECT_EQ(limitsAfter("go nodes 5000").nodes, 5000u);
+    EXPECT_EQ(limitsAfter("go nodes -3").nodes, 0u);
+    EXPECT_EQ(limitsAfter("go mate 3").mate, 3);
+    const LimitCase cases[] = {
+        {"go nodes 5000", NODES, MAX_SEARCH_DEPTH, true, false},
+        {"go mate 3", MATE, 7, false, true},
+        {"go mate 0", MATE, 1, false, true},
+        {"go mate 99", MATE, MAX_SEARCH_DEPTH, false, true},
+        {"go depth 4 nodes 10", DEPTH, 4, false, false},
+        {"go depth 0", DEPTH, 1, false, false},
+        {"go depth 500", DEPTH, MAX_SEARCH_DEPTH, false, false},
+    };
+    for (const LimitCase& c : cases) expectLimits(c);
+}
+
+// A clock line obeys the depth, node count and mate it gives as well, wherever they stand; the
+// next clock line that gives none of them is on the clock alone.
+TEST(GoParameters, AClockLineObeysTheOtherLimitsItGives) {
+    SearchController::instance().newGame();
+    const LimitCase cases[] = {
+        {"go wtime 1000 btime 1000 depth 6", CLOCK, 6, false, false},
+        {"go depth 4 wtime 60000", CLOCK, 4, false, false},
+        {"go wtime 1000 btime 1000 nodes 5000", CLOCK, MAX_SEARCH_DEPTH, true, false},
+        {"go mate 3 wtime 100", CLOCK, 7, false, true},
+        {"go wtime 1000 btime 1000 depth 9 mate 2", CLOCK, 5, false, true},
+        {"go wtime 0 btime 7 depth 6", CLOCK, 6, false, false},
+        {"go wtime 1000 btime 1000", CLOCK, MAX_SEARCH_DEPTH, false, false},
+    };
+    for (const LimitCase& c : cases) expectLimits(c);
+    EXPECT_EQ(limitsAfter("go wtime 1000 btime 1000 nodes 5000").nodes, 5000u);
+}
+
+// GUIs that play a level by depth send both clocks as 0 beside it: such a line keeps no clock and
+// is read as if it carried no clock parameters.
+TEST(GoParameters, ALineWithBothClocksAtZeroKeepsNoClock) {
+    SearchController::instance().newGame();
+    const LimitCase cases[] = {
+        {"go depth 8 wtime 0 btime 0 winc 2000 binc 2000 movestogo 1", DEPTH, 8, false, false},
+        {"go wtime 0 btime 0 winc 2000 binc 2000 movestogo 1 depth 6", DEPTH, 6, false, false},
+        {"go wtime 0 btime 0 winc 2000 binc 2000", DEPTH, 1, false, false},
+        {"go wtime", DEPTH, 1, false, false},
+        {"go wtime 0 btime 0 nodes 500", NODES, MAX_SEARCH_DEPTH, true, false},
+        {"go btime 0 wtime 0 mate 2", MATE, 5, false, true},
+        {"go wtime 0 btime 0 movetime 300", MOVE_TIME, MAX_SEARCH_DEPTH, false, false},
+        {"go infinite wtime 0 btime 0", INFINITE, MAX_SEARCH_DEPTH, false, false},
+    };
+    for (const LimitCase& c : cases) expectLimits(c);
 }
 
 }  // namespace
