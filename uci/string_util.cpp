@@ -49,6 +49,10 @@ void dropCarriageReturn(std::string& text) {
     if (!text.empty() && text.back() == CARRIAGE_RETURN) text.pop_back();
 }
 
+void dropTrailingBlank(std::string& text) {
+    if (!text.empty() && text.back() == BLANK) text.pop_back();
+}
+
 std::string intToString(int number) {
     return std::to_string(number);
 }

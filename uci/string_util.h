@@ -15,6 +15,8 @@ void collapseBlanks(std::string& text);
 void blankTabs(std::string& text);
 // One carriage return at the end of the text is dropped (the rest of a CR LF line end).
 void dropCarriageReturn(std::string& text);
+// One blank at the end of the text is dropped (all there can be once blanks are collapsed).
+void dropTrailingBlank(std::string& text);
 
 std::string intToString(int number);
 

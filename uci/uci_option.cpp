@@ -3,10 +3,21 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/output.h"
 #include "search/search_limits.h"
 #include "search/strength.h"
 #include "uci/search_controller.h"
 #include "uci/string_util.h"
+
+namespace {
+
+// A spin value is a whole number; the blank a GUI may leave behind it does not count.
+bool isSpinValue(std::string text) {
+    dropTrailingBlank(text);
+    return isWholeNumber(text);
+}
+
+}  // namespace
 
 UciOption::UciOption(const std::string& optionName, UciOptionType optionType,
                      const std::string& defaultText, int lowest, int highest,
@@ -49,6 +60,12 @@ bool UciOption::isNamed(const std::string& text) const {
 void UciOption::set(const std::string& text) {
     if (type != BUTTON) {
         if (text.empty()) return;
+        if (type == SPIN && !isSpinValue(text)) {
+            // A typo in a GUI's field must not change the engine's memory or strength unseen.
+            writeLine("info string " + name + " stays " + value + ": " + text +
+                      " is not a whole number");
+            return;
+        }
         value = type == CHECK ? asciiLowercase(text) : text;
     }
     if (action) action(value);

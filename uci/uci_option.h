@@ -37,7 +37,8 @@ public:
     UciOptionType getType() const { return type; }
 
     // "setoption": a button acts whatever the line says; any other option takes a value that is
-    // not empty, stores it and applies it.
+    // not empty, stores it and applies it. A spin option takes only a whole number (an optional
+    // sign and digits) and says on an info line that it keeps its value when given anything else.
     void set(const std::string& text);
 
 private:

@@ -178,6 +178,19 @@ TEST(Input, IsReadInBlocks) {
     EXPECT_EQ(engine.readUntilPrefix("info Finished perft: ").back(), "info Finished perft: 20");
 }
 
+// The GUI's user learns that a typo in a spin field was not taken, in one line per option.
+TEST(SetOption, ASpinValueThatIsNoWholeNumberIsNamedOnAnInfoLine) {
+    Engine engine;
+    engine.send("setoption name Hash value abc");
+    EXPECT_EQ(engine.syncWithReady(),
+              std::vector<std::string>{"info string Hash stays 128: abc is not a whole number"});
+    engine.send("setoption name Skill Level value 5.5");
+    EXPECT_EQ(
+        engine.syncWithReady(),
+        std::vector<std::string>{"info string Skill Level stays 20: 5.5 is not a whole number"});
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
+}
+
 // What a one-thread search from a fresh table reports last, times aside: the node count and how
 // full the table is tell its size.
 std::string tableReportAfter(const std::vector<std::string>& optionLines) {

@@ -88,10 +88,54 @@ TEST_F(SetOption, CheckValuesAreReadInAnyCase) {
     }
 }
 
-TEST_F(SetOption, ValueTextIsStoredAsSentAndReadUpToItsFirstNonDigit) {
-    run("setoption name Hash  value 8MB");
-    EXPECT_EQ(uci.copyOption("Hash").getValue(), "8MB");
-    EXPECT_EQ(tableMegabytes(), 8u);
+// A typo in a GUI's field must not change the engine's memory or strength: a spin value that is
+// not a whole number leaves the option as it was.
+TEST_F(SetOption, ASpinValueThatIsNoWholeNumberLeavesTheOptionAsItWas) {
+    run("setoption name Hash value 8");
+    run("setoption name Skill Level value 10");
+    const TranspositionTable* before = controller.currentTable();
+    const int elo = controller.playingEloAskedFor();
+    for (const char* value : {"abc", "1e3", "5.5", "8MB", "- 5", "+", "0x10", "12 13"}) {
+        for (const char* name : {"Hash", "Skill Level", "MultiPV", "Move Overhead"}) {
+            run(std::string("setoption name ") + name + " value " + value);
+        }
+        EXPECT_EQ(uci.copyOption("Hash").getValue(), "8") << value;
+        EXPECT_EQ(controller.currentTable(), before) << value;
+        EXPECT_EQ(uci.copyOption("Skill Level").getValue(), "10") << value;
+        EXPECT_EQ(controller.playingEloAskedFor(), elo) << value;
+        EXPECT_EQ(uci.copyOption("MultiPV").getValue(), "1") << value;
+        EXPECT_EQ(uci.copyOption("Move Overhead").getValue(), "0") << value;
+    }
+    // The blank a GUI may leave after the number does not count.
+    run("setoption name Hash value 4 ");
+    EXPECT_EQ(tableMegabytes(), 4u);
+    run("setoption name Skill Level value 20");
+}
+
+// Numbers beyond every range, beyond 64 bits too, are held to the option's range.
+TEST_F(SetOption, NumbersOutOfRangeAreHeldToTheRange) {
+    struct Case {
+        std::vector<std::string> lines;
+        int elo;
+    };
+    const std::string huge = "99999999999999999999999";
+    const Case cases[] = {
+        {{"setoption name Skill Level value -" + huge}, MIN_PLAYING_ELO},
+        {{"setoption name Skill Level value " + huge}, UNLIMITED_ELO},
+        {{"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value -" + huge},
+         MIN_PLAYING_ELO},
+        {{"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value " + huge},
+         UNLIMITED_ELO},
+    };
+    for (const Case& c : cases) {
+        run("setoption name UCI_LimitStrength value false");
+        run("setoption name Skill Level value 20");
+        for (const std::string& line : c.lines) run(line);
+        EXPECT_EQ(controller.playingEloAskedFor(), c.elo) << c.lines.back();
+    }
+    run("setoption name UCI_LimitStrength value false");
+    run("setoption name UCI_Elo value 1350");
+    run("setoption name Skill Level value 20");
 }
 
 TEST_F(SetOption, ThreadsIsStoredAndTouchesNothingElse) {
