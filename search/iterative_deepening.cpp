@@ -192,7 +192,7 @@ int SearchWorker::iterativeDeepening(Board& board) {
     // 3. Lines to search: as many as MultiPV asks for, or the candidates of a weakened search if
     //    more, as far as there are root moves; only the ones MultiPV asks for are reported.
     const Weakening weakening = weakeningAt(limits.playingElo);
-    const int requestedLines = std::clamp(limits.multiPv, 1, MAX_MULTI_PV);
+    const int requestedLines = limits.multiPv;
     const int searchedLines =
         limits.weakened() ? std::max(requestedLines, weakening.lines) : requestedLines;
     lineCount = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(searchedLines),

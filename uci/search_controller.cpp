@@ -1,6 +1,5 @@
 #include "uci/search_controller.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -43,7 +42,7 @@ SearchController::SearchRequest SearchController::makeRequest() {
     request.refused = positionRefused;
     request.limits = goLimits;
     request.threads = threads;
-    request.limits.multiPv = std::clamp(multiPv, 1, MAX_MULTI_PV);
+    request.limits.multiPv = multiPv;
     request.limits.playingElo = playingEloAskedFor();
     if (goLimits.timed()) {
         request.limits.timeBudgetMs = moveBudgetMs(goLimits, board.sideToMove, moveOverheadMs);
@@ -281,7 +280,7 @@ void SearchController::runPerft(int depth) {
 void SearchController::resizeTable(long requestedMb) {
     stopAndWait();
     std::lock_guard<std::mutex> lock(searchMutex);
-    const long wanted = std::clamp<long>(requestedMb, MIN_HASH_MB, MAX_HASH_MB);
+    const long wanted = requestedMb;
     // The old table goes first, so that its memory is there for the new one.
     table.reset();
     std::string failure;

@@ -14,7 +14,7 @@ class SetOption : public ::testing::Test {
 protected:
     void SetUp() override {
         uci.releaseOptions();
-        uci.setOptions(engineOptions(2));
+        uci.setOptions(engineOptions());
     }
 
     void run(const std::string& line) {
@@ -53,11 +53,17 @@ TEST_F(SetOption, HashGivesTheLargestPowerOfTwoWithinTheOptionsRange) {
     }
 }
 
-TEST_F(SetOption, StoresTheTextButTheUciReplyKeepsTheDefault) {
+TEST_F(SetOption, StoresTheNumberHeldToTheRangeButTheUciReplyKeepsTheDefault) {
     run("setoption name Hash value 64");
     const UciOption hash = uci.copyOption("Hash");
     EXPECT_EQ(hash.getValue(), "64");
     EXPECT_EQ(hash.describe(), "option name Hash type spin default 128 min 1 max 4096");
+    const std::string cases[][2] = {{"999", "64"}, {"-3", "1"}, {"007", "7"}, {"+2 ", "2"}};
+    for (const auto& c : cases) {
+        run("setoption name MultiPV value " + c[0]);
+        EXPECT_EQ(uci.copyOption("MultiPV").getValue(), c[1]) << c[0];
+    }
+    run("setoption name MultiPV value 1");
 }
 
 // The protocol makes names case-blind; hosts such as Scid send "MultiPv".
