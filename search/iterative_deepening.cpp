@@ -96,7 +96,7 @@ void SearchWorker::search(const Board& board) {
 
     // 3. The clocks start: a timed search stops a little before its budget ends, so that the
     //    answer still arrives in time.
-    timeManager.start(limits);
+    timeManager.start(limits, position.sideToMove);
 
     // 4. The search itself; its time and node count stay for the caller and the other threads.
     lastScore = iterativeDeepening(position);

@@ -1,7 +1,8 @@
-// The limits of one search, as one value: the command parser fills it from a "go" line, the
-// controller resolves the time budget for the side to move and queues a copy with the request,
-// and the search reads nothing else to decide how deep it goes, when the clock ends it and when
-// it may answer.
+// The limits of one search, as one value: what the GUI asked for, by its "go" line and by the
+// options that shape a search. The command parser fills it from the line, the controller adds the
+// options and queues a copy with the request, and the search reads nothing else to decide how
+// deep it goes, when the clock ends it (its time manager works the budget out from the clock of
+// the side to move) and when it may answer.
 #pragma once
 
 #include <algorithm>
@@ -64,13 +65,9 @@ struct SearchLimits {
     // The Elo the search plays at (the strength options when the go arrived); UNLIMITED_ELO for
     // full strength.
     int playingElo = UNLIMITED_ELO;
-    // Processor time the search may spend, in milliseconds; set by the controller from the clock
-    // of the side to move when it queues the search, read only by timed searches.
-    long timeBudgetMs = 0;
-    // Wall time the search may take from the arrival of its go, in milliseconds, whatever
-    // processor time it has had; 0 for none. Set by the controller like the budget: the clock's
-    // cap for the GUI's reserve, or the move time.
-    long wallBudgetMs = 0;
+    // Milliseconds the GUI or a network loses passing each move on (the Move Overhead option when
+    // the go arrived): the time manager keeps them back from every clock budget.
+    long moveOverheadMs = 0;
     // When the go arrived, on the wall clock in microseconds. Not part of what a go asks for:
     // equal requests may differ in it.
     std::int64_t arrivalWallMicros = 0;
@@ -79,6 +76,13 @@ struct SearchLimits {
         SearchLimits limits;
         limits.mode = DEPTH;
         limits.depth = depth;
+        return limits;
+    }
+    // On the clock, with remainingMs left for each side and no increment.
+    static SearchLimits onClock(long remainingMs) {
+        SearchLimits limits;
+        limits.whiteTime = remainingMs;
+        limits.blackTime = remainingMs;
         return limits;
     }
 
@@ -135,8 +139,8 @@ struct SearchLimits {
                moveTime == other.moveTime && nodes == other.nodes && mate == other.mate &&
                clockDepth == other.clockDepth && clockNodes == other.clockNodes &&
                clockMate == other.clockMate && multiPv == other.multiPv && ponder == other.ponder &&
-               playingElo == other.playingElo && timeBudgetMs == other.timeBudgetMs &&
-               wallBudgetMs == other.wallBudgetMs && sameSearchMoves(other);
+               playingElo == other.playingElo && moveOverheadMs == other.moveOverheadMs &&
+               sameSearchMoves(other);
     }
 
 private:

@@ -6,7 +6,6 @@
 
 #include "core/output.h"
 #include "core/processor_clock.h"
-#include "search/time_manager.h"
 
 namespace {
 
@@ -44,10 +43,7 @@ SearchController::SearchRequest SearchController::makeRequest() {
     request.threads = threads;
     request.limits.multiPv = multiPv;
     request.limits.playingElo = playingEloAskedFor();
-    if (goLimits.timed()) {
-        request.limits.timeBudgetMs = moveBudgetMs(goLimits, board.sideToMove, moveOverheadMs);
-        request.limits.wallBudgetMs = moveWallTimeMs(goLimits, board.sideToMove, moveOverheadMs);
-    }
+    request.limits.moveOverheadMs = moveOverheadMs;
     return request;
 }
 

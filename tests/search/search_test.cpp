@@ -213,22 +213,20 @@ TEST_F(SearchResults, RepeatedSearchFromAFreshTableIsIdentical) {
 // On the clock, a search whose result is settled ends by itself in a small part of an hour's
 // budget and plays a legal move: here the only legal move, and a dead draw.
 TEST_F(SearchResults, TimedSearchOfASettledPositionEndsByItself) {
-    constexpr long BUDGET_MS = 3600 * 1000;
+    const long budgetMs = clockBudgetMs(LONG_CLOCK_MS, 0, 0);
     for (const char* fen :
          {"7k/8/8/8/8/pp4q1/1P6/7K w - - 0 1", "4k3/8/8/3n4/8/8/2B5/4K3 w - - 0 1"}) {
         restart();
-        search->limits = SearchLimits();
-        search->limits.timeBudgetMs = BUDGET_MS;
+        search->limits = SearchLimits::onClock(LONG_CLOCK_MS);
         Board board = boardFromFen(fen);
         const std::string move = moveInBestMoveLine(bestMoveLine(searchWith(board)));
-        EXPECT_LT(search->timeSpentMs(), BUDGET_MS / 60) << fen;
+        EXPECT_LT(search->timeSpentMs(), budgetMs / 60) << fen;
         EXPECT_EQ(board.playLegalMoves(move), 1) << fen << ": " << move;
     }
 }
 
 TEST_F(SearchResults, SpentBudgetStillAnswersWithALegalMove) {
-    search->limits = SearchLimits();
-    search->limits.timeBudgetMs = 0;
+    search->limits = SearchLimits::onClock(0);
     Board board;
     const std::string move = moveInBestMoveLine(bestMoveLine(searchWith(board)));
     EXPECT_EQ(board.playLegalMoves(move), 1) << move;
@@ -294,8 +292,7 @@ TEST_F(SearchResults, StopDuringAnIterationReportsNothingOfIt) {
 TEST_F(SearchResults, SpentBudgetEndsTheSearchAtTheFirstClockReading) {
     for (const char* fen : {EXPLODING_FEN, KIWIPETE_FEN, QUEEN_DOWN_FENS[1]}) {
         restart();
-        search->limits = SearchLimits();
-        search->limits.timeBudgetMs = 0;
+        search->limits = SearchLimits::onClock(0);
         Board board = boardFromFen(fen);
         const std::string output = searchWith(board);
         EXPECT_LT(search->nodeCount(), 2 * CLOCK_POLL_NODES) << fen;
@@ -446,7 +443,7 @@ TEST(StopPoll, ClockCountsOnlyForTimedSearches) {
         search->limits.mode = c.mode;
         SearchLimits spent;
         spent.mode = c.mode;
-        // A budget of nothing: its deadline is past.
+        // No time left and no move time: the smallest budget, whose deadline is past.
         EXPECT_EQ(SearchTestAccess::stopsAtClockReading(*search, spent), c.expected)
             << c.mode << c.stopFlag;
     }

@@ -14,6 +14,10 @@
 #include "search/search_worker.h"
 #include "search/transposition_table.h"
 
+// A clock of thirty hours for each side, whose budget is about an hour: long enough that only the
+// clock rules, never the budget, end a search of a settled position.
+constexpr long LONG_CLOCK_MS = 30L * 3600 * 1000;
+
 inline Board boardFromFen(const std::string& fen) {
     Board board;
     board.loadFen(fen);
@@ -53,7 +57,7 @@ struct SearchTestAccess {
     // Whether the search, its clock started for clockLimits, stops at a node where it reads the
     // clock.
     static bool stopsAtClockReading(SearchWorker& search, const SearchLimits& clockLimits) {
-        search.timeManager.start(clockLimits);
+        search.timeManager.start(clockLimits, WHITE);
         search.nodes = SearchWorker::CLOCK_POLL_MASK + 1;
         return search.mustStop();
     }

@@ -116,8 +116,7 @@ TEST_F(WeakenedSearch, AnswersByItsDepthBoundReportingOnlyTheLinesAskedFor) {
     for (const int elo : {MIN_PLAYING_ELO, 1600, 1850}) {
         restart();
         search->seedChoice(elo);
-        search->limits = SearchLimits();
-        search->limits.timeBudgetMs = 3600 * 1000;
+        search->limits = SearchLimits::onClock(LONG_CLOCK_MS);
         search->limits.playingElo = elo;
         const std::vector<std::string> lines = linesOf(searchWith(boardFromFen(MIDDLE_GAME)));
         ASSERT_GE(lines.size(), 3u) << elo;
