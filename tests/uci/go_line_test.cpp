@@ -1,23 +1,32 @@
+// The go rules as one function of the line, the limits of the line before and the position's
+// legal moves: no controller, no search.
+#include "uci/go_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "uci/search_controller.h"
-#include "uci/uci.h"
+#include "board/board.h"
 
 namespace {
 
-// The limits a go line leaves behind; its search is stopped and waited for.
-const SearchLimits& limitsAfter(const std::string& line) {
-    Uci& uci = Uci::instance();
-    SearchController& controller = SearchController::instance();
-    uci.parseCommand(line);
-    uci.execute();
-    controller.requestStop();
-    controller.waitUntilIdle();
-    return controller.lastGoLimits();
-}
+// Reads go lines one after another on a position, each with the limits of the one before.
+class GoLines {
+public:
+    explicit GoLines(const Board& board = Board()) : position(board) {}
+
+    const SearchLimits& read(const std::string& line) {
+        limits = readGoLine(line, limits, [this](const std::string& text, Move& move) {
+            return position.findLegalMove(text, move);
+        });
+        return limits;
+    }
+
+private:
+    Board position;
+    SearchLimits limits;
+};
 
 struct GoCase {
     std::string line;
@@ -38,8 +47,9 @@ TEST(GoParameters, ClockLinesReadEachFieldAfterItsMarker) {
         {"go movestogo 30", MOVES_TO_GO, 100, 0, 200, 0, 30},
         {"go depth 3 wtime 900", CLOCK, 900, 0, 0, 0, 0},
     };
+    GoLines lines;
     for (const GoCase& c : cases) {
-        const SearchLimits& limits = limitsAfter(c.line);
+        const SearchLimits& limits = lines.read(c.line);
         EXPECT_EQ(limits.mode, c.mode) << c.line;
         EXPECT_EQ(limits.whiteTime, c.whiteTime) << c.line;
         EXPECT_EQ(limits.whiteIncrement, c.whiteIncrement) << c.line;
@@ -71,9 +81,9 @@ TEST(GoParameters, SearchMovesAreTheLegalMovesAfterTheKeyword) {
         {"go searchmoves e2e4 e2e4", SEARCH_MOVES, {"e2e4", "e2e4"}},
         {"go depth 2", DEPTH, {}},
     };
-    SearchController::instance().setStartPosition();
+    GoLines lines;
     for (const SearchMovesCase& c : cases) {
-        const SearchLimits& limits = limitsAfter(c.line);
+        const SearchLimits& limits = lines.read(c.line);
         EXPECT_EQ(limits.mode, c.mode) << c.line;
         std::vector<std::string> moves;
         for (const Move& move : limits.searchMoves) moves.push_back(moveToText(move));
@@ -89,8 +99,8 @@ struct LimitCase {
     bool seeksMate;
 };
 
-void expectLimits(const LimitCase& c) {
-    const SearchLimits& limits = limitsAfter(c.line);
+void expectLimits(GoLines& lines, const LimitCase& c) {
+    const SearchLimits& limits = lines.read(c.line);
     EXPECT_EQ(limits.mode, c.mode) << c.line;
     EXPECT_EQ(limits.depthBound(), c.depthBound) << c.line;
     EXPECT_EQ(limits.countsNodes(), c.countsNodes) << c.line;
@@ -98,10 +108,10 @@ void expectLimits(const LimitCase& c) {
 }
 
 TEST(GoParameters, NodeAndMateLimitsAreReadAfterTheirFirstKeyword) {
-    SearchController::instance().newGame();
-    EXPECT_EQ(limitsAfter("go nodes 5000").nodes, 5000u);
-    EXPECT_EQ(limitsAfter("go nodes -3").nodes, 0u);
-    EXPECT_EQ(limitsAfter("go mate 3").mate, 3);
+    GoLines lines;
+    EXPECT_EQ(lines.read("go nodes 5000").nodes, 5000u);
+    EXPECT_EQ(lines.read("go nodes -3").nodes, 0u);
+    EXPECT_EQ(lines.read("go mate 3").mate, 3);
     const LimitCase cases[] = {
         {"go nodes 5000", NODES, MAX_SEARCH_DEPTH, true, false},
         {"go mate 3", MATE, 7, false, true},
@@ -111,13 +121,13 @@ TEST(GoParameters, NodeAndMateLimitsAreReadAfterTheirFirstKeyword) {
         {"go depth 0", DEPTH, 1, false, false},
         {"go depth 500", DEPTH, MAX_SEARCH_DEPTH, false, false},
     };
-    for (const LimitCase& c : cases) expectLimits(c);
+    for (const LimitCase& c : cases) expectLimits(lines, c);
 }
 
 // A clock line obeys the depth, node count and mate it gives as well, wherever they stand; the
 // next clock line that gives none of them is on the clock alone.
 TEST(GoParameters, AClockLineObeysTheOtherLimitsItGives) {
-    SearchController::instance().newGame();
+    GoLines lines;
     const LimitCase cases[] = {
         {"go wtime 1000 btime 1000 depth 6", CLOCK, 6, false, false},
         {"go depth 4 wtime 60000", CLOCK, 4, false, false},
@@ -127,14 +137,14 @@ TEST(GoParameters, AClockLineObeysTheOtherLimitsItGives) {
         {"go wtime 0 btime 7 depth 6", CLOCK, 6, false, false},
         {"go wtime 1000 btime 1000", CLOCK, MAX_SEARCH_DEPTH, false, false},
     };
-    for (const LimitCase& c : cases) expectLimits(c);
-    EXPECT_EQ(limitsAfter("go wtime 1000 btime 1000 nodes 5000").nodes, 5000u);
+    for (const LimitCase& c : cases) expectLimits(lines, c);
+    EXPECT_EQ(lines.read("go wtime 1000 btime 1000 nodes 5000").nodes, 5000u);
 }
 
 // GUIs that play a level by depth send both clocks as 0 beside it: such a line keeps no clock and
 // is read as if it carried no clock parameters.
 TEST(GoParameters, ALineWithBothClocksAtZeroKeepsNoClock) {
-    SearchController::instance().newGame();
+    GoLines lines;
     const LimitCase cases[] = {
         {"go depth 8 wtime 0 btime 0 winc 2000 binc 2000 movestogo 1", DEPTH, 8, false, false},
         {"go wtime 0 btime 0 winc 2000 binc 2000 movestogo 1 depth 6", DEPTH, 6, false, false},
@@ -145,7 +155,7 @@ TEST(GoParameters, ALineWithBothClocksAtZeroKeepsNoClock) {
         {"go wtime 0 btime 0 movetime 300", MOVE_TIME, MAX_SEARCH_DEPTH, false, false},
         {"go infinite wtime 0 btime 0", INFINITE, MAX_SEARCH_DEPTH, false, false},
     };
-    for (const LimitCase& c : cases) expectLimits(c);
+    for (const LimitCase& c : cases) expectLimits(lines, c);
 }
 
 }  // namespace
