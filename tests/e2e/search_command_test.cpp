@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "search/search_limits.h"
 #include "uci/string_util.h"
 
 namespace {
@@ -19,8 +20,7 @@ namespace {
 // deepest iteration, 80, in a few milliseconds.
 const std::string MATE_IN_ONE = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 constexpr int TIMED_SEARCH_DEPTH = 9;
-constexpr int DEEPEST_ITERATION = 80;
-constexpr int FIXED_MODE_DEPTH = 5;  // "go searchmoves" and "go movestogo" alone
+constexpr int DEEPEST_ITERATION = MAX_SEARCH_DEPTH;
 // Bound on a search that should end within seconds, generous for the sanitizer builds.
 constexpr int SEARCH_WAIT_MS = 30000;
 
@@ -39,8 +39,8 @@ TEST(GoRules, TheFirstMatchingRuleDecidesHowDeepTheSearchGoes) {
         {"position startpos", "go", 1},
         {"position startpos", "go depth 3", 3},
         {"position startpos", "go depth 6 movetime 100", 6},
-        {"position startpos", "go searchmoves e2e4 d2d4", 5},
-        {"position startpos", "go movestogo 30", 5},
+        {"position startpos", "go searchmoves e2e4 d2d4", FIXED_MODE_DEPTH},
+        {"position startpos", "go movestogo 30", FIXED_MODE_DEPTH},
         {"position startpos", "go depth 0", 1},
         {"position startpos", "go depth", 1},
         {MATE_IN_ONE, "go depth 500", DEEPEST_ITERATION},

@@ -243,7 +243,7 @@ constexpr const char* EXPLODING_FEN =
 constexpr const char* KIWIPETE_FEN =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 constexpr const char* PAWN_AND_ROOK_ENDING_FEN = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
-constexpr std::uint64_t CLOCK_POLL_NODES = 1024;
+constexpr std::uint64_t CLOCK_POLL_NODES = SearchTestAccess::CLOCK_POLL_NODES;
 constexpr std::uint64_t STOP_AFTER_NODES = 200000;
 
 // Every reported score of a side a queen down is below this.

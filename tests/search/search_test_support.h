@@ -42,6 +42,9 @@ inline std::vector<std::string> linesOf(const std::string& text) {
 // The narrow way into a search worker for the tests that search one node by itself, as a parent
 // node would call it, or read the clock at a chosen node.
 struct SearchTestAccess {
+    // Nodes between two readings of the clock.
+    static constexpr std::uint64_t CLOCK_POLL_NODES = SearchWorker::CLOCK_POLL_MASK + 1;
+
     static int pvSearch(SearchWorker& search, Board& board, const NodeInfo& node, int alpha,
                         int beta, int depth, int ply, PvLine& pv) {
         return search.pvSearch(board, node, alpha, beta, depth, ply, pv);
@@ -58,7 +61,7 @@ struct SearchTestAccess {
     // clock.
     static bool stopsAtClockReading(SearchWorker& search, const SearchLimits& clockLimits) {
         search.timeManager.start(clockLimits, WHITE);
-        search.nodes = SearchWorker::CLOCK_POLL_MASK + 1;
+        search.nodes = CLOCK_POLL_NODES;
         return search.mustStop();
     }
 };

@@ -220,6 +220,7 @@ TEST_F(SetOption, ClearHashEmptiesTheTableTheLastSearchFilled) {
     EXPECT_EQ(uci.copyOption("Clear Hash").getValue(), "");
 }
 
+// An option line without a value, or without a name, changes nothing: above all not the table.
 TEST_F(SetOption, ALineWithoutAValueLeavesTheOptionAndTheTableAlone) {
     run("setoption name Hash value 8");
     run("setoption name Threads value 3");
@@ -237,8 +238,9 @@ TEST_F(SetOption, ALineWithoutAValueLeavesTheOptionAndTheTableAlone) {
 TEST_F(SetOption, ALineWithoutANameIsRefused) {
     run("setoption name Hash value 4");
     const TranspositionTable* before = controller.currentTable();
-    for (const char* line : {"setoption", "setoption name", "setoption value 4",
-                             "setoption name value 4", "setoption name  value 4"}) {
+    for (const char* line :
+         {"setoption", "setoption name", "setoption name ", "setoption value 4",
+          "setoption name value 4", "setoption name  value 4", "setoption  name   value"}) {
         run(line);
         EXPECT_EQ(controller.currentTable(), before) << line;
         EXPECT_EQ(uci.copyOption("Hash").getValue(), "4") << line;

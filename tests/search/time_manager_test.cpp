@@ -1,8 +1,8 @@
+#include "search/time_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-
-#include "search/time_manager.h"
 
 namespace {
 
