@@ -98,8 +98,7 @@ bool benchClockSearch(const ClockPosition& position) {
     if (!table) return false;
     const std::atomic<bool> stop{false};
     const std::unique_ptr<SearchWorker> search = quietSearch(*table, stop);
-    SearchLimits limits;
-    limits.timeBudgetMs = clockBudgetMs(position.clockMs, 0, 0);
+    const SearchLimits limits = SearchLimits::onClock(position.clockMs);
     Board board;
     board.loadFen(position.fen);
     const auto start = std::chrono::steady_clock::now();
@@ -107,7 +106,7 @@ bool benchClockSearch(const ClockPosition& position) {
     const double wallMs = 1000.0 * secondsSince(start);
     writeLine("Clock search of " + std::string(position.fen) + " with " +
               std::to_string(position.clockMs) + " ms on the clock: budget " +
-              std::to_string(limits.timeBudgetMs) + " ms, answered after " +
+              std::to_string(clockBudgetMs(position.clockMs, 0, 0)) + " ms, answered after " +
               std::to_string(wallMs) + " ms (processor " + std::to_string(search->timeSpentMs()) +
               " ms), nodes " + std::to_string(search->nodeCount()));
     return true;

@@ -50,7 +50,7 @@ void SearchWorker::search(const Board& board, const SearchLimits& searchLimits) 
 
     // 3. The clocks start: a timed search stops a little before its budget ends, so that the
     //    answer still arrives in time.
-    timeManager.start(limits);
+    timeManager.start(limits, position.sideToMove);
 
     // 4. The search itself; its time and node count stay for the caller and the other threads.
     lastScore = iterativeDeepening(position);
@@ -210,7 +210,7 @@ int SearchWorker::iterativeDeepening(Board& board) {
         if (stopped) break;
 
         // 10. "go mate": a mate in the moves asked for, or sooner, is what was looked for.
-        if (limits.mode == MATE && score > 0 && isMateScore(score) &&
+        if (limits.seeksMate() && score > 0 && isMateScore(score) &&
             mateMoves(score) <= limits.mate) {
             break;
         }
