@@ -98,15 +98,15 @@ bool benchClockSearch(const ClockPosition& position) {
     if (!table) return false;
     const std::atomic<bool> stop{false};
     const std::unique_ptr<SearchWorker> search = quietSearch(*table, stop);
-    search->limits.timeBudgetMs = clockBudgetMs(position.clockMs, 0, 0);
+    const SearchLimits limits = SearchLimits::onClock(position.clockMs);
     Board board;
     board.loadFen(position.fen);
     const auto start = std::chrono::steady_clock::now();
-    search->search(board);
+    search->search(board, limits);
     const double wallMs = 1000.0 * secondsSince(start);
     writeLine("Clock search of " + std::string(position.fen) + " with " +
               std::to_string(position.clockMs) + " ms on the clock: budget " +
-              std::to_string(search->limits.timeBudgetMs) + " ms, answered after " +
+              std::to_string(clockBudgetMs(position.clockMs, 0, 0)) + " ms, answered after " +
               std::to_string(wallMs) + " ms (processor " + std::to_string(search->timeSpentMs()) +
               " ms), nodes " + std::to_string(search->nodeCount()));
     return true;
@@ -145,10 +145,9 @@ bool parallelSearch(SearchThreads& threads, const char* fen, long moveTimeMs, st
     const std::unique_ptr<TranspositionTable> table = freshBenchTable(PARALLEL_TABLE_MB);
     if (!table) return false;
     std::atomic<bool> stop{false};
-    SearchWorker& main = threads.mainSearch();
-    main.outputEnabled = false;
-    main.limits = SearchLimits();
-    main.limits.mode = INFINITE;
+    threads.mainSearch().outputEnabled = false;
+    SearchLimits limits;
+    limits.mode = INFINITE;
     Board board;
     board.loadFen(fen);
     table->newSearch();
@@ -157,7 +156,7 @@ bool parallelSearch(SearchThreads& threads, const char* fen, long moveTimeMs, st
         std::this_thread::sleep_for(std::chrono::milliseconds(moveTimeMs));
         stop.store(true, std::memory_order_relaxed);
     });
-    threads.search(board, table.get(), &stop);
+    threads.search(board, limits, table.get(), &stop);
     timer.join();
     seconds = secondsSince(start);
     nodes = threads.totalNodes();

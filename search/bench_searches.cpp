@@ -17,11 +17,10 @@ bool benchSearch(const char* fen, int index, BenchTally& tally) {
     if (!table) return false;
     const std::atomic<bool> stop{false};
     const std::unique_ptr<SearchWorker> search = quietSearch(*table, stop);
-    search->limits = SearchLimits::toDepth(BENCH_SEARCH_DEPTH);
     Board board;
     board.loadFen(fen);
     const std::int64_t start = processorTimeMicros();
-    search->search(board);
+    search->search(board, SearchLimits::toDepth(BENCH_SEARCH_DEPTH));
     const double seconds = processorSecondsSince(start);
     const std::uint64_t nodes = search->nodeCount();
     tally.add(nodes, seconds);

@@ -1,5 +1,5 @@
 // The search entry, the depth loop with its aspiration windows and time rules, the root move
-// loop and the lines the search reports.
+// loop, and when the search reports (search/search_report.h writes the text).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -8,13 +8,15 @@
 #include <thread>
 
 #include "core/output.h"
-#include "core/rate.h"
 #include "search/move_facts.h"
+#include "search/search_report.h"
 #include "search/search_worker.h"
 #include "search/strength.h"
 #include "search/thread_pool.h"
 
 using namespace search_facts;
+using search_report::isMateScore;
+using search_report::mateMoves;
 
 namespace {
 
@@ -36,67 +38,19 @@ int widened(int bound, int delta, int widenings, int direction) {
     return static_cast<int>(std::clamp<std::int64_t>(moved, -MATE_VALUE, MATE_VALUE));
 }
 
-bool isMateScore(int score) {
-    return std::abs(score) > MATE_REPORT_LIMIT;
-}
-
-// Moves to the mate a mate score stands for: positive when the side to move mates.
-int mateMoves(int score) {
-    return score > 0 ? (MATE_VALUE + 1 - score) / 2 : (-MATE_VALUE - score) / 2;
-}
-
-std::string scoreText(int score, int lower, int upper) {
-    std::string text;
-    if (isMateScore(score)) {
-        text = "mate " + std::to_string(mateMoves(score));
-    } else {
-        text = "cp " + std::to_string(score);
-    }
-    if (score >= upper) {
-        text += " lowerbound";
-    } else if (score <= lower) {
-        text += " upperbound";
-    }
-    return text;
-}
-
-std::string pvText(const PvLine& line) {
-    std::string text = " pv";
-    for (int i = 0; i < line.length; ++i) text += " " + moveToText(line.moves[i]);
-    return text;
-}
-
-std::string countsText(long timeMs, std::uint64_t nodes) {
-    return " time " + std::to_string(timeMs) + " nodes " + std::to_string(nodes) + " nps " +
-           std::to_string(perSecond(nodes, timeMs));
-}
-
-std::string nodesLine(long timeMs, std::uint64_t nodes, int hashFull) {
-    return "info nodes " + std::to_string(nodes) + " time " + std::to_string(timeMs) + " nps " +
-           std::to_string(perSecond(nodes, timeMs)) + " hashfull " + std::to_string(hashFull);
-}
-
-// The line that ends every search: the move played and, when the line goes on, the reply the
-// engine expects.
-std::string answerLine(const Move& bestMove, const Move& ponderMove) {
-    if (!hasMove(bestMove)) return "bestmove (none)";
-    std::string line = "bestmove " + moveToText(bestMove);
-    if (hasMove(ponderMove)) line += " ponder " + moveToText(ponderMove);
-    return line;
-}
-
 }  // namespace
 
-void SearchWorker::search(const Board& board) {
+void SearchWorker::search(const Board& board, const SearchLimits& searchLimits) {
     // 1. The search works on its own copy; the caller's board is never touched.
     Board position(board);
+    limits = searchLimits;
 
     // 2. Nothing learnt in an earlier search carries over except the table.
     resetPerSearchState();
 
     // 3. The clocks start: a timed search stops a little before its budget ends, so that the
     //    answer still arrives in time.
-    timeManager.start(limits);
+    timeManager.start(limits, position.sideToMove);
 
     // 4. The search itself; its time and node count stay for the caller and the other threads.
     lastScore = iterativeDeepening(position);
@@ -127,7 +81,7 @@ bool SearchWorker::skipsIteration(int depth) const {
 }
 
 std::uint64_t SearchWorker::reportedNodes() const {
-    return nodes + (helpers != nullptr ? helpers->helperNodes() : 0);
+    return nodes + (manager != nullptr ? manager->helperNodes() : 0);
 }
 
 void SearchWorker::generateRootMoves(Board& board) {
@@ -191,14 +145,9 @@ int SearchWorker::iterativeDeepening(Board& board) {
 
     // 3. Lines to search: as many as MultiPV asks for, or the candidates of a weakened search if
     //    more, as far as there are root moves; only the ones MultiPV asks for are reported.
+    //    Helpers search one line each.
     const Weakening weakening = weakeningAt(limits.playingElo);
-    const int requestedLines = std::clamp(limits.multiPv, 1, MAX_MULTI_PV);
-    const int searchedLines =
-        limits.weakened() ? std::max(requestedLines, weakening.lines) : requestedLines;
-    lineCount = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(searchedLines),
-                                                         std::max<std::uint64_t>(list.count, 1)));
-    reportedLineCount = std::min(lineCount, requestedLines);
-    completedLineCount = 0;
+    if (manager != nullptr) manager->planLines(limits, weakening, list.count);
 
     // 4. Easy move: one far ahead of all others after the capture search may be played early on
     //    the clock, once the deeper iterations confirm it.
@@ -254,18 +203,14 @@ int SearchWorker::iterativeDeepening(Board& board) {
         bestMove = rootLine.length > 0 ? rootLine.moves[0] : NO_MOVE;
         ponderMove = rootLine.length > 1 ? rootLine.moves[1] : NO_MOVE;
         completed = CompletedIteration{rootLine, depth, selDepth, alpha, beta};
-        if (lineCount > 1) {
-            completedLineCount = linesChosen;
-            std::copy(lines, lines + linesChosen, completedLines);
-            if (!stopped) {
-                printLines(completedLines, completedLineCount, timeManager.elapsedMs(),
-                           table->hashFullPermille(), depth, selDepth);
-            }
+        if (ranksLines()) {
+            manager->keepIteration();
+            if (!stopped) reportKeptLines(depth, selDepth);
         }
         if (stopped) break;
 
         // 10. "go mate": a mate in the moves asked for, or sooner, is what was looked for.
-        if (limits.mode == MATE && score > 0 && isMateScore(score) &&
+        if (limits.seeksMate() && score > 0 && isMateScore(score) &&
             mateMoves(score) <= limits.mate) {
             break;
         }
@@ -282,41 +227,20 @@ int SearchWorker::iterativeDeepening(Board& board) {
 
     // 12. A weakened search plays one of the better lines of its last iteration, chosen at
     //     random; that line is then reported first, as the one played.
-    if (limits.weakened() && completedLineCount > 1) {
-        playWeakenedChoice(weakening.randomCentipawns, bestMove, ponderMove);
+    if (limits.weakened() && manager != nullptr && manager->keptLineCount() > 1) {
+        const RankedLine& played = manager->playWeakenedChoice(weakening.randomCentipawns);
+        bestMove = played.line.moves[0];
+        bestMove.score = played.score;
+        ponderMove = played.line.length > 1 ? played.line.moves[1] : NO_MOVE;
     }
 
-    // 13. Report the iteration whose move is played; under "go infinite", and while pondering,
-    //     only once the front end asks for the answer. The helpers are asked to stop first, but
-    //     not waited for: the answer is due now, and the report counts their nodes as they last
-    //     published them.
+    // 13. The main search reports the iteration whose move is played and answers; under "go
+    //     infinite", and while pondering, only once the front end asks for the answer.
     waitUntilAnswerWanted();
-    if (helpers != nullptr) helpers->askHelpersToStop();
-    if (completedLineCount > 0) {
-        printLines(completedLines, completedLineCount, timeManager.elapsedMs(),
-                   table->hashFullPermille(), completed.depth, completed.selDepth);
-    } else {
-        printSearchInfo(completed.line, bestMove.score, timeManager.elapsedMs(),
-                        table->hashFullPermille(), completed.depth, completed.selDepth,
-                        completed.alpha, completed.beta);
-    }
-    answer = answerLine(bestMove, ponderMove);
-    if (outputEnabled) writeLine(answer);
+    if (manager != nullptr) reportAnswer(bestMove, ponderMove);
 
     // 14. The score of the move played, for the caller.
     return bestMove.score;
-}
-
-void SearchWorker::playWeakenedChoice(int randomCentipawns, Move& bestMove, Move& ponderMove) {
-    int scores[MAX_MULTI_PV];
-    for (int i = 0; i < completedLineCount; ++i) scores[i] = completedLines[i].score;
-    const int chosen =
-        chooseWeakenedLine(scores, completedLineCount, randomCentipawns, choiceRandom);
-    std::rotate(completedLines, completedLines + chosen, completedLines + chosen + 1);
-    const PvLine& line = completedLines[0].line;
-    bestMove = line.moves[0];
-    bestMove.score = completedLines[0].score;
-    ponderMove = line.length > 1 ? line.moves[1] : NO_MOVE;
 }
 
 // A window around the last iteration's score, as wide as its last two swings (the older one
@@ -368,30 +292,21 @@ int SearchWorker::searchRootMove(Board& board, const Move& move, const MoveFacts
 }
 
 int SearchWorker::searchLines(Board& board, int& alpha, int& beta, int depth) {
-    linesChosen = 0;
+    if (manager != nullptr) manager->startIteration();
     const int best = searchRoot(board, alpha, beta, depth);
-    if (lineCount == 1 || stopped) return best;
-    lines[linesChosen++] = RankedLine{rootLine, best};
-    while (linesChosen < lineCount) {
+    if (!ranksLines() || stopped) return best;
+    manager->chooseLine(rootLine, best);
+    while (!manager->allLinesChosen()) {
         int lineAlpha = -MATE_VALUE;
         int lineBeta = MATE_VALUE;
         rootLine.clear();
         const int score = searchRoot(board, lineAlpha, lineBeta, depth);
         if (stopped) break;
-        lines[linesChosen++] = RankedLine{rootLine, score};
+        manager->chooseLine(rootLine, score);
     }
-    // A later line can come out better than an earlier one, which was searched knowing less.
-    std::stable_sort(lines, lines + linesChosen,
-                     [](const RankedLine& a, const RankedLine& b) { return a.score > b.score; });
-    rootLine = lines[0].line;
-    return lines[0].score;
-}
-
-bool SearchWorker::chosenAlready(const Move& move) const {
-    for (int i = 0; i < linesChosen; ++i) {
-        if (identicalMove(lines[i].line.moves[0], move)) return true;
-    }
-    return false;
+    const RankedLine& top = manager->rankLines();
+    rootLine = top.line;
+    return top.score;
 }
 
 // The root move's line, searched to score, becomes the root line; a single-line search reports it
@@ -400,10 +315,7 @@ void SearchWorker::adoptRootLine(Move& move, int score, const PvLine& line, int 
                                  int upper) {
     move.score = score;
     updatePv(rootLine, move, line);
-    if (lineCount == 1) {
-        printSearchInfo(rootLine, score, timeManager.elapsedMs(), table->hashFullPermille(), depth,
-                        selDepth, lower, upper);
-    }
+    if (!ranksLines()) reportLine(rootLine, score, depth, selDepth, lower, upper);
 }
 
 int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
@@ -432,9 +344,8 @@ int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
             if (chosenAlready(move)) continue;  // the first move of an earlier line
             ++moveNumber;
             if (move.type == MOVE_QUIET) ++quiets;
-            if (outputEnabled && timeManager.elapsedMs() > CURRENT_MOVE_OUTPUT_MS) {
-                writeLine("info currmove " + moveToText(move) + " currmovenumber " +
-                          std::to_string(moveNumber));
+            if (reports() && timeManager.elapsedMs() > CURRENT_MOVE_OUTPUT_MS) {
+                search_report::reportCurrentMove(move, moveNumber);
             }
             const MoveFacts facts =
                 moveFacts(board, move, rootNode.inCheck, checkTeller.givesCheck(move));
@@ -473,9 +384,8 @@ int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
 
         // 6. Progress: once the search has run longer than PROGRESS_OUTPUT_MS, the depth, the
         //    deepest ply and the nodes of the finished pass.
-        if (outputEnabled && timeManager.elapsedMs() > PROGRESS_OUTPUT_MS) {
-            writeLine("info depth " + std::to_string(depth) + " seldepth " +
-                      std::to_string(selDepth) + " nodes " + std::to_string(reportedNodes()));
+        if (reports() && timeManager.elapsedMs() > PROGRESS_OUTPUT_MS) {
+            search_report::reportPassDone(depth, selDepth, reportedNodes());
         }
 
         // 7. No legal move at the root: checkmate scores as being mated now, stalemate as a draw.
@@ -497,30 +407,35 @@ int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
     }
 }
 
-void SearchWorker::printSearchInfo(const PvLine& line, int score, long timeMs, int hashFull,
-                                   int depth, int selDepthReached, int lower, int upper) const {
-    if (!outputEnabled || line.length == 0 || !hasMove(line.moves[0])) return;
-    const std::uint64_t total = reportedNodes();
-    const std::string depthText = "info depth " + std::to_string(depth);
-    writeLine(depthText + " seldepth " + std::to_string(selDepthReached));
-    writeLine(depthText + " score " + scoreText(score, lower, upper) + countsText(timeMs, total) +
-              pvText(line));
-    writeLine(nodesLine(timeMs, total, hashFull));
+search_report::Progress SearchWorker::progressAt(int depth, int selDepthReached) const {
+    return search_report::Progress{depth, selDepthReached, timeManager.elapsedMs(), reportedNodes(),
+                                   table->hashFullPermille()};
 }
 
-// The lines in rank order, each exact, then the counts once; of the lines a weakened search
-// searched, only as many as MultiPV asks for.
-void SearchWorker::printLines(const RankedLine* ranked, int count, long timeMs, int hashFull,
-                              int depth, int selDepthReached) const {
-    if (!outputEnabled) return;
-    count = std::min(count, reportedLineCount);
-    const std::uint64_t total = reportedNodes();
-    const std::string head = "info depth " + std::to_string(depth) + " seldepth " +
-                             std::to_string(selDepthReached) + " multipv ";
-    for (int i = 0; i < count; ++i) {
-        writeLine(head + std::to_string(i + 1) + " score " +
-                  scoreText(ranked[i].score, -MATE_VALUE - 1, MATE_VALUE + 1) +
-                  countsText(timeMs, total) + pvText(ranked[i].line));
+void SearchWorker::reportLine(const PvLine& line, int score, int depth, int selDepthReached,
+                              int lower, int upper) const {
+    if (!reports()) return;
+    search_report::reportLine(progressAt(depth, selDepthReached), line, score,
+                              search_report::Window{lower, upper});
+}
+
+void SearchWorker::reportKeptLines(int depth, int selDepthReached) const {
+    if (!reports()) return;
+    search_report::reportRankedLines(progressAt(depth, selDepthReached), manager->keptLines(),
+                                     manager->reportedLineCount());
+}
+
+// The main search's end: the helpers are asked to stop first, but not waited for, since the
+// answer is due now, and the report counts their nodes as they last published them. Then the
+// iteration whose move is played is reported, and the answer given.
+void SearchWorker::reportAnswer(const Move& bestMove, const Move& ponderMove) {
+    manager->askHelpersToStop();
+    if (manager->keptLineCount() > 0) {
+        reportKeptLines(completed.depth, completed.selDepth);
+    } else {
+        reportLine(completed.line, bestMove.score, completed.depth, completed.selDepth,
+                   completed.alpha, completed.beta);
     }
-    writeLine(nodesLine(timeMs, total, hashFull));
+    manager->setAnswer(search_report::answerLine(bestMove, ponderMove));
+    if (reports()) writeLine(manager->lastAnswer());
 }

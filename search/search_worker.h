@@ -2,7 +2,8 @@
 // zero-window search for the other nodes, a quiescence search at the leaves, a staged move picker
 // and a transposition table. Each search thread has one worker, which owns all of its state (the
 // ordering tables, the counts, the root moves and lines) and serves one search at a time; the
-// front end sets its limits and attaches the table and the stop flag before each search.
+// front end attaches the table and the stop flag, then starts each search with its limits. The
+// main search alone also has a SearchManager, for what only it needs.
 //
 // Scores are centipawns from the side to move's view within -MATE_VALUE ... MATE_VALUE; a side
 // checkmated at ply p scores p - MATE_VALUE. Plies run from 0 at the root to MAX_PLY; nothing is
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,8 +23,10 @@
 #include "eval/evaluator.h"
 #include "search/move_facts.h"
 #include "search/move_ordering.h"
+#include "search/pv_line.h"
 #include "search/search_limits.h"
-#include "search/strength.h"
+#include "search/search_manager.h"
+#include "search/search_report.h"
 #include "search/time_manager.h"
 #include "search/transposition_table.h"
 
@@ -30,43 +34,34 @@
 // lines, the killer slots and the mate scores of the nodes still searched stay within it.
 constexpr int MAX_SEARCH_PLY = MAX_PLY - 2;
 
-class SearchThreads;
-
 // What a parent tells a child.
 struct NodeInfo {
     bool inCheck;   // the side to move at the child stands in check
     Move lastMove;  // the move that led to the child; NO_MOVE after a null move
 };
 
-struct PvLine {
-    std::int32_t length;
-    Move moves[PLY_SLOTS];
-
-    void clear() {
-        length = 0;
-        for (Move& m : moves) m = NO_MOVE;
-    }
-};
-
 class SearchWorker {
 public:
-    SearchWorker();
+    // Thread 0 is the main search, which reports and answers; helpers are numbered from 1, and
+    // their number decides which iterations they leave out.
+    explicit SearchWorker(int threadNumber = 0);
     SearchWorker(const SearchWorker&) = delete;
     SearchWorker& operator=(const SearchWorker&) = delete;
 
-    // One complete search on a copy of board: info lines, then one bestmove line (when
-    // outputEnabled). Needs attach() first.
-    void search(const Board& board);
+    // One complete search on a copy of board within searchLimits: for the main search, info lines
+    // and then one bestmove line (when outputEnabled). A search whose depth loop ends by itself
+    // while it ponders, or under "go infinite", holds its final report until it is asked for.
+    // Needs attach() first.
+    void search(const Board& board, const SearchLimits& searchLimits);
     // Leaves of the legal move tree to depth, through the move picker down to the last ply, whose
     // legal moves are counted without being made; prints its node count and time at ply 1 when
     // outputEnabled. Negative depths count as 0. Needs no table.
     std::int64_t perft(Board& board, int depth, int ply);
     int getScore() const { return lastScore; }
-    // The bestmove line of the last search, also when outputEnabled was off.
-    const std::string& lastAnswer() const { return answer; }
-    // Seeds the random choice of a weakened search; once per game, so that a game replays exactly
-    // from its seed.
-    void seedChoice(std::uint64_t seed) { choiceRandom.seed(seed); }
+    // The bestmove line of the main search's last search, also when outputEnabled was off.
+    const std::string& lastAnswer() const { return manager->lastAnswer(); }
+    // Seeds the main search's random choice of a weakened search (see SearchManager).
+    void seedChoice(std::uint64_t seed) { manager->seedChoice(seed); }
 
     // The table the search probes and stores, the flag that asks it to stop and the flag that
     // ends pondering ("ponderhit"); both flags are read relaxed and may be null when nobody will
@@ -89,17 +84,12 @@ public:
         publishNodeCount();
     }
 
-    // The helper threads searching beside this one, which it stops before its final report and
-    // whose nodes its reports count; null for a search of its own.
-    void setHelpers(SearchThreads* threads) { helpers = threads; }
-    // 0 for a search that reports; helpers are numbered from 1, and their number decides which
-    // iterations they leave out.
-    void setThreadNumber(int number) { helperNumber = number; }
+    // The main search's helper threads for its next search, which it stops before its final
+    // report and whose nodes its reports count; null for a search of its own.
+    void setHelpers(SearchThreads* threads) { manager->setHelpers(threads); }
     int threadNumber() const { return helperNumber; }
 
-    // Set by the front end between searches. A search whose depth loop ends by itself while it
-    // ponders, or under "go infinite", holds its final report until it is asked for.
-    SearchLimits limits;
+    // Whether the main search prints its reports and answer; a helper never prints.
     bool outputEnabled = true;
 
 private:
@@ -122,8 +112,14 @@ private:
     // The searches.
     int iterativeDeepening(Board& board);
     int searchRoot(Board& board, int& alpha, int& beta, int depth);
-    void printSearchInfo(const PvLine& line, int score, long timeMs, int hashFull, int depth,
-                         int selDepthReached, int lower, int upper) const;
+    // The reports, by the main search when outputEnabled: a single line searched in the window
+    // lower ... upper, and the kept lines of a MultiPV iteration.
+    bool reports() const { return manager != nullptr && outputEnabled; }
+    search_report::Progress progressAt(int depth, int selDepthReached) const;
+    void reportLine(const PvLine& line, int score, int depth, int selDepthReached, int lower,
+                    int upper) const;
+    void reportKeptLines(int depth, int selDepthReached) const;
+    void reportAnswer(const Move& bestMove, const Move& ponderMove);
     int pvSearch(Board& board, const NodeInfo& node, int alpha, int beta, int depth, int ply,
                  PvLine& pv);
     int zwSearch(Board& board, const NodeInfo& node, int beta, int depth, int ply, PvLine& pv,
@@ -194,19 +190,15 @@ private:
 
     // MultiPV: line 1 is searched as a single-line search searches it; each further line searches
     // the root moves not chosen yet with a full window, and the lines are then ranked by score.
-    struct RankedLine {
-        PvLine line;
-        int score;
-    };
     int searchLines(Board& board, int& alpha, int& beta, int depth);
-    bool chosenAlready(const Move& move) const;
-    void printLines(const RankedLine* ranked, int count, long timeMs, int hashFull, int depth,
-                    int selDepthReached) const;
-    void playWeakenedChoice(int randomCentipawns, Move& bestMove, Move& ponderMove);
-    ChoiceRandom choiceRandom;
+    bool ranksLines() const { return manager != nullptr && manager->ranksLines(); }
+    bool chosenAlready(const Move& move) const {
+        return manager != nullptr && manager->chosenAlready(move);
+    }
 
-    SearchThreads* helpers = nullptr;  // see setHelpers
-    int helperNumber = 0;              // see setThreadNumber
+    const int helperNumber;                  // see the constructor
+    std::unique_ptr<SearchManager> manager;  // the main search's alone
+    SearchLimits limits;                     // of the running search
 
     int lastScore = 0;
     long searchTimeMs = 0;
@@ -220,17 +212,9 @@ private:
     int selDepth = 0;
     int aspirationDelta = 0;
 
-    int lineCount = 1;  // root lines this search searches: MultiPV or more, at most the root moves
-    int reportedLineCount = 1;  // of them, the lines MultiPV asks to see
-    int linesChosen = 0;        // lines of the running iteration searched so far
-    RankedLine lines[MAX_MULTI_PV];
-    RankedLine completedLines[MAX_MULTI_PV];
-    int completedLineCount = 0;
-
     PvLine rootLine;       // the line of the running iteration
     bool stopped = false;  // a stop or time-out has been seen in this search
     CompletedIteration completed;
-    std::string answer;
 
     TranspositionTable* table = nullptr;
     const std::atomic<bool>* stopRequested = nullptr;

@@ -14,10 +14,7 @@ void SearchThreads::resize(int threadCount) {
     if (wanted == size()) return;
     endHelpers();
     for (int number = 1; number < wanted; ++number) {
-        auto helper = std::make_unique<SearchWorker>();
-        helper->outputEnabled = false;
-        helper->setThreadNumber(number);
-        helperSearches.push_back(std::move(helper));
+        helperSearches.push_back(std::make_unique<SearchWorker>(number));
     }
     for (int index = 0; index + 1 < wanted; ++index) {
         try {
@@ -46,8 +43,8 @@ void SearchThreads::endHelpers() {
     ending = false;
 }
 
-void SearchThreads::search(const Board& board, TranspositionTable* table,
-                           const std::atomic<bool>* stopRequested,
+void SearchThreads::search(const Board& board, const SearchLimits& limits,
+                           TranspositionTable* table, const std::atomic<bool>* stopRequested,
                            const std::atomic<bool>* ponderHit) {
     main->attach(table, stopRequested, ponderHit);
     // Waking helpers for a search that is over before it starts (a host that floods the engine
@@ -55,15 +52,16 @@ void SearchThreads::search(const Board& board, TranspositionTable* table,
     // weakened search runs alone: helpers would fill the table from deeper than it may look, and
     // its strength would then depend on the thread count.
     const bool stoppedAlready = stopRequested != nullptr && stopRequested->load();
-    const bool withHelpers = !helperSearches.empty() && !stoppedAlready && !main->limits.weakened();
+    const bool withHelpers = !helperSearches.empty() && !stoppedAlready && !limits.weakened();
     main->setHelpers(withHelpers ? this : nullptr);
-    if (withHelpers) startHelpers(board, table);
-    main->search(board);
+    if (withHelpers) startHelpers(board, limits, table);
+    main->search(board, limits);
     // The main search has asked them already, unless it found nothing to search.
     askHelpersToStop();
 }
 
-void SearchThreads::startHelpers(const Board& board, TranspositionTable* table) {
+void SearchThreads::startHelpers(const Board& board, const SearchLimits& limits,
+                                 TranspositionTable* table) {
     {
         std::unique_lock<std::mutex> lock(mutex);
         helperParked.wait(lock, [this]() { return helpersSearching == 0; });
@@ -71,12 +69,11 @@ void SearchThreads::startHelpers(const Board& board, TranspositionTable* table) 
         helperStop.store(false, std::memory_order_relaxed);
         // Helpers never read the clock or count nodes for a limit: they search until the main
         // search stops them, or up to the depth it is held to, one root line each.
-        SearchLimits helperLimits = main->limits;
+        helperLimits = limits;
         if (helperLimits.endsByPolledLimit()) helperLimits.mode = INFINITE;
         helperLimits.multiPv = 1;  // helpers report nothing; one line fills the table best
         for (const std::unique_ptr<SearchWorker>& helper : helperSearches) {
             helper->attach(table, &helperStop);
-            helper->limits = helperLimits;
             // The main search counts the helpers' published nodes from its first node on, before
             // a woken helper has started counting anew: the last search's count must not be there.
             helper->clearNodeCount();
@@ -120,7 +117,7 @@ void SearchThreads::helperLoop(SearchWorker* helper, std::uint64_t searchesSeen)
             if (ending) return;
             searchesSeen = searchNumber;
         }
-        helper->search(position);
+        helper->search(position, helperLimits);
         {
             std::lock_guard<std::mutex> lock(mutex);
             --helpersSearching;

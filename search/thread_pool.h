@@ -37,15 +37,16 @@ public:
     void resize(int threadCount);
     int size() const { return static_cast<int>(helperSearches.size()) + 1; }
 
-    // The search that reports; its limits, set by the caller, are the helpers' limits too.
+    // The search that reports.
     SearchWorker& mainSearch() { return *main; }
 
-    // One search of board in the calling thread, with the helpers searching beside it. The main
-    // search stops when its limits or stopRequested say so and asks the helpers to stop itself;
+    // One search of board within limits in the calling thread, with the helpers searching beside
+    // it. The main search stops when its limits or stopRequested say so and asks the helpers to
+    // stop itself;
     // ponderHit ends its pondering. A search asked to stop before it starts wakes no helper.
     // Returns once the main search has answered; the helpers may still be on their way to park,
     // so the caller waits for them (waitForHelpers) before it touches the table again.
-    void search(const Board& board, TranspositionTable* table,
+    void search(const Board& board, const SearchLimits& limits, TranspositionTable* table,
                 const std::atomic<bool>* stopRequested,
                 const std::atomic<bool>* ponderHit = nullptr);
 
@@ -60,7 +61,7 @@ public:
     std::uint64_t totalNodes();
 
 private:
-    void startHelpers(const Board& board, TranspositionTable* table);
+    void startHelpers(const Board& board, const SearchLimits& limits, TranspositionTable* table);
     void helperLoop(SearchWorker* helper, std::uint64_t searchesSeen);
     void endHelpers();
 
@@ -68,12 +69,13 @@ private:
     std::vector<std::unique_ptr<SearchWorker>> helperSearches;
     std::vector<std::thread> helperThreads;
 
-    // Guards everything below except helperStop; the helpers read position only while searching,
-    // and it changes only while they are parked.
+    // Guards everything below except helperStop; the helpers read position and helperLimits only
+    // while searching, and they change only while the helpers are parked.
     std::mutex mutex;
     std::condition_variable searchStarted;
     std::condition_variable helperParked;
     Board position;
+    SearchLimits helperLimits;
     std::uint64_t searchNumber = 0;
     int helpersSearching = 0;
     bool ending = false;

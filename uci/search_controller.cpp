@@ -1,13 +1,11 @@
 #include "uci/search_controller.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "core/output.h"
 #include "core/processor_clock.h"
-#include "search/time_manager.h"
 
 namespace {
 
@@ -43,15 +41,9 @@ SearchController::SearchRequest SearchController::makeRequest() {
     request.refused = positionRefused;
     request.limits = goLimits;
     request.threads = threads;
-    request.limits.multiPv = std::clamp(multiPv, 1, MAX_MULTI_PV);
+    request.limits.multiPv = multiPv;
     request.limits.playingElo = playingEloAskedFor();
-    if (goLimits.mode == DEPTH) {
-        request.limits.depth = std::clamp(goLimits.depth, 1, MAX_SEARCH_DEPTH);
-    }
-    if (goLimits.timed()) {
-        request.limits.timeBudgetMs = moveBudgetMs(goLimits, board.sideToMove, moveOverheadMs);
-        request.limits.wallBudgetMs = moveWallTimeMs(goLimits, board.sideToMove, moveOverheadMs);
-    }
+    request.limits.moveOverheadMs = moveOverheadMs;
     return request;
 }
 
@@ -178,8 +170,7 @@ void SearchController::runSearch(const SearchRequest& request) {
     table->newSearch();
     // Helpers are made or ended only when the count has changed since the last search.
     searchThreads.resize(request.threads);
-    searchThreads.mainSearch().limits = request.limits;
-    searchThreads.search(*request.board, table.get(), &stopRequested, &ponderHit);
+    searchThreads.search(*request.board, request.limits, table.get(), &stopRequested, &ponderHit);
     // The answer is out; the helpers park before anything else may use the table.
     searchThreads.waitForHelpers();
 }
@@ -284,7 +275,7 @@ void SearchController::runPerft(int depth) {
 void SearchController::resizeTable(long requestedMb) {
     stopAndWait();
     std::lock_guard<std::mutex> lock(searchMutex);
-    const long wanted = std::clamp<long>(requestedMb, MIN_HASH_MB, MAX_HASH_MB);
+    const long wanted = requestedMb;
     // The old table goes first, so that its memory is there for the new one.
     table.reset();
     std::string failure;

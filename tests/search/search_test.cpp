@@ -184,12 +184,12 @@ TEST_F(SearchResults, StopBeforeTheSearchStillAnswersWithTheFirstIteration) {
 }
 
 TEST_F(SearchResults, HeldSearchAnswersOnlyAfterTheStopRequest) {
-    search->limits = SearchLimits::toDepth(2);
-    search->limits.ponder = true;
+    SearchLimits limits = SearchLimits::toDepth(2);
+    limits.ponder = true;
     std::atomic<bool> finished{false};
     testing::internal::CaptureStdout();
     std::thread worker([&] {
-        search->search(Board());
+        search->search(Board(), limits);
         finished = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -213,24 +213,21 @@ TEST_F(SearchResults, RepeatedSearchFromAFreshTableIsIdentical) {
 // On the clock, a search whose result is settled ends by itself in a small part of an hour's
 // budget and plays a legal move: here the only legal move, and a dead draw.
 TEST_F(SearchResults, TimedSearchOfASettledPositionEndsByItself) {
-    constexpr long BUDGET_MS = 3600 * 1000;
+    const long budgetMs = clockBudgetMs(LONG_CLOCK_MS, 0, 0);
     for (const char* fen :
          {"7k/8/8/8/8/pp4q1/1P6/7K w - - 0 1", "4k3/8/8/3n4/8/8/2B5/4K3 w - - 0 1"}) {
         restart();
-        search->limits = SearchLimits();
-        search->limits.timeBudgetMs = BUDGET_MS;
         Board board = boardFromFen(fen);
-        const std::string move = moveInBestMoveLine(bestMoveLine(searchWith(board)));
-        EXPECT_LT(search->timeSpentMs(), BUDGET_MS / 60) << fen;
+        const std::string move = moveInBestMoveLine(
+            bestMoveLine(searchWith(board, SearchLimits::onClock(LONG_CLOCK_MS))));
+        EXPECT_LT(search->timeSpentMs(), budgetMs / 60) << fen;
         EXPECT_EQ(board.playLegalMoves(move), 1) << fen << ": " << move;
     }
 }
 
 TEST_F(SearchResults, SpentBudgetStillAnswersWithALegalMove) {
-    search->limits = SearchLimits();
-    search->limits.timeBudgetMs = 0;
     Board board;
-    const std::string move = moveInBestMoveLine(bestMoveLine(searchWith(board)));
+    const std::string move = moveInBestMoveLine(bestMoveLine(searchWith(board, SearchLimits())));
     EXPECT_EQ(board.playLegalMoves(move), 1) << move;
 }
 
@@ -245,7 +242,7 @@ constexpr const char* EXPLODING_FEN =
 constexpr const char* KIWIPETE_FEN =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 constexpr const char* PAWN_AND_ROOK_ENDING_FEN = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
-constexpr std::uint64_t CLOCK_POLL_NODES = 1024;
+constexpr std::uint64_t CLOCK_POLL_NODES = SearchTestAccess::CLOCK_POLL_NODES;
 constexpr std::uint64_t STOP_AFTER_NODES = 200000;
 
 // Every reported score of a side a queen down is below this.
@@ -261,7 +258,6 @@ bool everyScoreBelow(const std::string& output, int bound) {
 TEST_F(SearchResults, StopDuringAnIterationReportsNothingOfIt) {
     for (const char* fen : QUEEN_DOWN_FENS) {
         restart();
-        search->limits = SearchLimits::toDepth(60);
         // The stop comes once the search has counted enough nodes to be several iterations deep,
         // in the middle of one.
         std::atomic<bool> searched{false};
@@ -270,7 +266,7 @@ TEST_F(SearchResults, StopDuringAnIterationReportsNothingOfIt) {
                 std::this_thread::yield();
             stop = true;
         });
-        const std::string output = searchWith(boardFromFen(fen));
+        const std::string output = searchWith(boardFromFen(fen), SearchLimits::toDepth(60));
         searched = true;
         stopper.join();
         // A stopped child returns 0; that must never reach a report as if it were a score.
@@ -294,10 +290,8 @@ TEST_F(SearchResults, StopDuringAnIterationReportsNothingOfIt) {
 TEST_F(SearchResults, SpentBudgetEndsTheSearchAtTheFirstClockReading) {
     for (const char* fen : {EXPLODING_FEN, KIWIPETE_FEN, QUEEN_DOWN_FENS[1]}) {
         restart();
-        search->limits = SearchLimits();
-        search->limits.timeBudgetMs = 0;
         Board board = boardFromFen(fen);
-        const std::string output = searchWith(board);
+        const std::string output = searchWith(board, SearchLimits());
         EXPECT_LT(search->nodeCount(), 2 * CLOCK_POLL_NODES) << fen;
         const std::string move = moveInBestMoveLine(bestMoveLine(output));
         EXPECT_EQ(board.playLegalMoves(move), 1) << fen << ": " << move;
@@ -443,10 +437,9 @@ TEST(StopPoll, ClockCountsOnlyForTimedSearches) {
         auto search = std::make_unique<SearchWorker>();
         std::atomic<bool> stop{c.stopFlag};
         search->attach(nullptr, &stop);
-        search->limits.mode = c.mode;
         SearchLimits spent;
         spent.mode = c.mode;
-        // A budget of nothing: its deadline is past.
+        // No time left and no move time: the smallest budget, whose deadline is past.
         EXPECT_EQ(SearchTestAccess::stopsAtClockReading(*search, spent), c.expected)
             << c.mode << c.stopFlag;
     }

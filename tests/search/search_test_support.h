@@ -14,6 +14,10 @@
 #include "search/search_worker.h"
 #include "search/transposition_table.h"
 
+// A clock of thirty hours for each side, whose budget is about an hour: long enough that only the
+// clock rules, never the budget, end a search of a settled position.
+constexpr long LONG_CLOCK_MS = 30L * 3600 * 1000;
+
 inline Board boardFromFen(const std::string& fen) {
     Board board;
     board.loadFen(fen);
@@ -38,6 +42,9 @@ inline std::vector<std::string> linesOf(const std::string& text) {
 // The narrow way into a search worker for the tests that search one node by itself, as a parent
 // node would call it, or read the clock at a chosen node.
 struct SearchTestAccess {
+    // Nodes between two readings of the clock.
+    static constexpr std::uint64_t CLOCK_POLL_NODES = SearchWorker::CLOCK_POLL_MASK + 1;
+
     static int pvSearch(SearchWorker& search, Board& board, const NodeInfo& node, int alpha,
                         int beta, int depth, int ply, PvLine& pv) {
         return search.pvSearch(board, node, alpha, beta, depth, ply, pv);
@@ -53,9 +60,14 @@ struct SearchTestAccess {
     // Whether the search, its clock started for clockLimits, stops at a node where it reads the
     // clock.
     static bool stopsAtClockReading(SearchWorker& search, const SearchLimits& clockLimits) {
-        search.timeManager.start(clockLimits);
-        search.nodes = SearchWorker::CLOCK_POLL_MASK + 1;
+        search.limits = clockLimits;
+        search.timeManager.start(clockLimits, WHITE);
+        search.nodes = CLOCK_POLL_NODES;
         return search.mustStop();
+    }
+    // The limits a node searched by itself reads, as the search would have set them.
+    static void setLimits(SearchWorker& search, const SearchLimits& limits) {
+        search.limits = limits;
     }
 };
 
@@ -72,7 +84,8 @@ protected:
         ASSERT_TRUE(table) << failure;
         search = std::make_unique<SearchWorker>();
         search->attach(table.get(), &stop);
-        search->limits.mode = DEPTH;  // no clock: direct node calls must not time out
+        // No clock: direct node calls must not time out.
+        SearchTestAccess::setLimits(*search, SearchLimits::toDepth(FIXED_MODE_DEPTH));
         stop = false;
     }
 
@@ -83,14 +96,13 @@ protected:
     }
 
     std::string searchToDepth(const Board& board, int depth) {
-        search->limits = SearchLimits::toDepth(depth);
-        return searchWith(board);
+        return searchWith(board, SearchLimits::toDepth(depth));
     }
 
-    // A search with the limits already set; returns everything it printed.
-    std::string searchWith(const Board& board) {
+    // A search within limits; returns everything it printed.
+    std::string searchWith(const Board& board, const SearchLimits& limits) {
         testing::internal::CaptureStdout();
-        search->search(board);
+        search->search(board, limits);
         return testing::internal::GetCapturedStdout();
     }
 

@@ -26,13 +26,10 @@ TEST(PlayingElo, LimitStrengthTakesPrecedenceOverTheSkillLevel) {
         {false, 1500, MAX_SKILL_LEVEL, UNLIMITED_ELO},
         {false, 1500, 0, MIN_PLAYING_ELO},
         {false, 1500, MAX_SKILL_LEVEL / 2, middle},
-        {false, 1500, -5, MIN_PLAYING_ELO},
-        {false, 1500, 99, UNLIMITED_ELO},
         {true, 1500, 0, 1500},
+        {true, MIN_PLAYING_ELO, MAX_SKILL_LEVEL, MIN_PLAYING_ELO},
         {true, 1500, MAX_SKILL_LEVEL, 1500},
-        {true, MIN_PLAYING_ELO - 100, MAX_SKILL_LEVEL, MIN_PLAYING_ELO},
         {true, FULL_STRENGTH_ELO, 0, UNLIMITED_ELO},
-        {true, FULL_STRENGTH_ELO + 500, 0, UNLIMITED_ELO},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(playingElo(c.limitStrength, c.uciElo, c.skillLevel), c.elo)
@@ -89,10 +86,10 @@ protected:
         search->outputEnabled = false;
         Board board;
         std::vector<std::string> moves;
+        SearchLimits limits = SearchLimits::toDepth(MAX_SEARCH_DEPTH);
+        limits.playingElo = elo;
         for (int ply = 0; ply < plies; ++ply) {
-            search->limits = SearchLimits::toDepth(MAX_SEARCH_DEPTH);
-            search->limits.playingElo = elo;
-            search->search(board);
+            search->search(board, limits);
             moves.push_back(moveOf(search->lastAnswer()));
             if (board.playLegalMoves(moves.back()) != 1) break;
         }
@@ -119,10 +116,10 @@ TEST_F(WeakenedSearch, AnswersByItsDepthBoundReportingOnlyTheLinesAskedFor) {
     for (const int elo : {MIN_PLAYING_ELO, 1600, 1850}) {
         restart();
         search->seedChoice(elo);
-        search->limits = SearchLimits();
-        search->limits.timeBudgetMs = 3600 * 1000;
-        search->limits.playingElo = elo;
-        const std::vector<std::string> lines = linesOf(searchWith(boardFromFen(MIDDLE_GAME)));
+        SearchLimits limits = SearchLimits::onClock(LONG_CLOCK_MS);
+        limits.playingElo = elo;
+        const std::vector<std::string> lines =
+            linesOf(searchWith(boardFromFen(MIDDLE_GAME), limits));
         ASSERT_GE(lines.size(), 3u) << elo;
         const std::string& answer = lines.back();
         const std::string& finalLine = lines[lines.size() - 3];
@@ -153,9 +150,9 @@ TEST_F(WeakenedSearch, SearchesAloneWhateverTheThreadCount) {
         threads.resize(threadCounts[i]);
         threads.mainSearch().seedChoice(5);
         threads.mainSearch().outputEnabled = false;
-        threads.mainSearch().limits = SearchLimits::toDepth(MAX_SEARCH_DEPTH);
-        threads.mainSearch().limits.playingElo = elo;
-        threads.search(boardFromFen(MIDDLE_GAME), table.get(), &stop);
+        SearchLimits limits = SearchLimits::toDepth(MAX_SEARCH_DEPTH);
+        limits.playingElo = elo;
+        threads.search(boardFromFen(MIDDLE_GAME), limits, table.get(), &stop);
         nodes[i] = threads.totalNodes();
         answers[i] = threads.mainSearch().lastAnswer();
     }
@@ -184,11 +181,11 @@ protected:
             if (board.isDraw()) return 0.5;
             const bool fullToMove = (board.sideToMove == WHITE) == fullIsWhite;
             SearchWorker& mover = fullToMove ? *full : *weakest;
-            mover.limits = SearchLimits();
-            mover.limits.mode = NODES;
-            mover.limits.nodes = NODES_PER_MOVE;
-            mover.limits.playingElo = fullToMove ? UNLIMITED_ELO : MIN_PLAYING_ELO;
-            mover.search(board);
+            SearchLimits limits;
+            limits.mode = NODES;
+            limits.nodes = NODES_PER_MOVE;
+            limits.playingElo = fullToMove ? UNLIMITED_ELO : MIN_PLAYING_ELO;
+            mover.search(board, limits);
             const std::string& answer = mover.lastAnswer();
             const std::string move = answer.substr(9, answer.find(' ', 9) - 9);
             if (board.playLegalMoves(move) != 1) return fullToMove ? 0.0 : 1.0;

@@ -26,10 +26,9 @@ protected:
         // The last search's helpers may still be parking; the table is theirs until they have.
         threads.waitForHelpers();
         threads.resize(count);
-        threads.mainSearch().limits = limits;
         table->newSearch();
         testing::internal::CaptureStdout();
-        threads.search(boardFromFen(fen), table.get(), &stop);
+        threads.search(boardFromFen(fen), limits, table.get(), &stop);
         return testing::internal::GetCapturedStdout();
     }
 

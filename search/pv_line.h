@@ -1,0 +1,24 @@
+// A line of moves the search found: the principal variation of a node, and a root line with the
+// score it was searched to.
+#pragma once
+
+#include <cstdint>
+
+#include "core/types.h"
+#include "search/move_ordering.h"
+
+struct PvLine {
+    std::int32_t length;
+    Move moves[PLY_SLOTS];
+
+    void clear() {
+        length = 0;
+        for (Move& m : moves) m = NO_MOVE;
+    }
+};
+
+// One of the root lines a MultiPV or weakened search ranks by score.
+struct RankedLine {
+    PvLine line;
+    int score;
+};

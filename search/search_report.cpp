@@ -1,0 +1,108 @@
+#include "search/search_report.h"
+
+#include <cstdlib>
+
+#include "board/board.h"
+#include "core/output.h"
+#include "core/rate.h"
+#include "core/score.h"
+#include "search/move_facts.h"
+
+namespace search_report {
+
+namespace {
+
+std::string depthText(int depth) {
+    return "info depth " + std::to_string(depth);
+}
+
+std::string depthsText(int depth, int selDepth) {
+    return depthText(depth) + " seldepth " + std::to_string(selDepth);
+}
+
+std::string scoreText(int score, const Window& window) {
+    std::string text = " score ";
+    if (isMateScore(score)) {
+        text += "mate " + std::to_string(mateMoves(score));
+    } else {
+        text += "cp " + std::to_string(score);
+    }
+    if (score >= window.upper) {
+        text += " lowerbound";
+    } else if (score <= window.lower) {
+        text += " upperbound";
+    }
+    return text;
+}
+
+// The rate, which ends the counts of every line that gives them.
+std::string rateText(const Progress& progress) {
+    return " nps " + std::to_string(perSecond(progress.nodes, progress.timeMs));
+}
+
+// The counts of a line with a score.
+std::string scoredCountsText(const Progress& progress) {
+    return " time " + std::to_string(progress.timeMs) + " nodes " + std::to_string(progress.nodes) +
+           rateText(progress);
+}
+
+std::string pvText(const PvLine& line) {
+    std::string text = " pv";
+    for (int i = 0; i < line.length; ++i) text += " " + moveToText(line.moves[i]);
+    return text;
+}
+
+// The counts once more after the lines of an iteration, with the table's fill.
+void reportCounts(const Progress& progress) {
+    writeLine("info nodes " + std::to_string(progress.nodes) + " time " +
+              std::to_string(progress.timeMs) + rateText(progress) + " hashfull " +
+              std::to_string(progress.hashFull));
+}
+
+}  // namespace
+
+Window exactWindow() {
+    return Window{-MATE_VALUE - 1, MATE_VALUE + 1};
+}
+
+bool isMateScore(int score) {
+    return std::abs(score) > MATE_REPORT_LIMIT;
+}
+
+int mateMoves(int score) {
+    return score > 0 ? (MATE_VALUE + 1 - score) / 2 : (-MATE_VALUE - score) / 2;
+}
+
+void reportLine(const Progress& progress, const PvLine& line, int score, const Window& window) {
+    if (line.length == 0 || !search_facts::hasMove(line.moves[0])) return;
+    writeLine(depthsText(progress.depth, progress.selDepth));
+    writeLine(depthText(progress.depth) + scoreText(score, window) + scoredCountsText(progress) +
+              pvText(line));
+    reportCounts(progress);
+}
+
+void reportRankedLines(const Progress& progress, const RankedLine* lines, int count) {
+    const std::string head = depthsText(progress.depth, progress.selDepth) + " multipv ";
+    for (int i = 0; i < count; ++i) {
+        writeLine(head + std::to_string(i + 1) + scoreText(lines[i].score, exactWindow()) +
+                  scoredCountsText(progress) + pvText(lines[i].line));
+    }
+    reportCounts(progress);
+}
+
+void reportCurrentMove(const Move& move, int number) {
+    writeLine("info currmove " + moveToText(move) + " currmovenumber " + std::to_string(number));
+}
+
+void reportPassDone(int depth, int selDepth, std::uint64_t nodes) {
+    writeLine(depthsText(depth, selDepth) + " nodes " + std::to_string(nodes));
+}
+
+std::string answerLine(const Move& bestMove, const Move& ponderMove) {
+    if (!search_facts::hasMove(bestMove)) return "bestmove (none)";
+    std::string line = "bestmove " + moveToText(bestMove);
+    if (search_facts::hasMove(ponderMove)) line += " ponder " + moveToText(ponderMove);
+    return line;
+}
+
+}  // namespace search_report

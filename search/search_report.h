@@ -1,0 +1,52 @@
+// The UCI text of the search's reports: the lines of an iteration, the counts after them, the
+// move being searched, the progress of a long pass and the answer. The search decides what to
+// report and when; this file alone decides how it reads, so that a field a line gains later
+// (counts beside the nodes, a score's win-draw-loss split beside the score) is written once for
+// every kind of line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/types.h"
+#include "search/pv_line.h"
+
+namespace search_report {
+
+// Where the search stands when it reports: the iteration and the counts of every thread so far.
+struct Progress {
+    int depth;
+    int selDepth;
+    long timeMs;          // wall time since the search started
+    std::uint64_t nodes;  // of every thread
+    int hashFull;         // the table's fill, per mille
+};
+
+// The window a score was searched in: a score on or beyond an edge is only a bound.
+struct Window {
+    int lower;
+    int upper;
+};
+// The window of a score known exactly.
+Window exactWindow();
+
+// Whether a score is reported as a mate, and in how many moves: positive when the side to move
+// mates.
+bool isMateScore(int score);
+int mateMoves(int score);
+
+// The line of a single-line search: the iteration's depth, then its score and line, then the
+// counts. Nothing for an empty line.
+void reportLine(const Progress& progress, const PvLine& line, int score, const Window& window);
+// The ranked lines of a MultiPV iteration, each exact and numbered from 1, then the counts once.
+void reportRankedLines(const Progress& progress, const RankedLine* lines, int count);
+// The root move being searched, and its number among the root moves of the pass.
+void reportCurrentMove(const Move& move, int number);
+// A pass of the root moves is done: its depth, its deepest ply and the nodes so far.
+void reportPassDone(int depth, int selDepth, std::uint64_t nodes);
+
+// The line that ends every search: the move played and, when the line goes on, the reply the
+// engine expects.
+std::string answerLine(const Move& bestMove, const Move& ponderMove);
+
+}  // namespace search_report
