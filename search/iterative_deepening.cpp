@@ -13,7 +13,6 @@
 #include "search/search_worker.h"
 #include "search/strength.h"
 #include "search/thread_pool.h"
-#include "search/wdl_model.h"
 
 using namespace search_facts;
 using search_report::isMateScore;
@@ -45,7 +44,7 @@ void SearchWorker::search(const Board& board, const SearchLimits& searchLimits) 
     // 1. The search works on its own copy; the caller's board is never touched.
     Board position(board);
     limits = searchLimits;
-    scoreForm = search_report::ScoreForm{limits.showWdl, modelMaterial(position)};
+    scoreForm = search_report::ScoreForm{limits.showWdl, position.fullMoveNumber()};
 
     // 2. Nothing learnt in an earlier search carries over except the table.
     resetPerSearchState();

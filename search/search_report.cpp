@@ -34,7 +34,7 @@ std::string scoreText(int score, const Window& window, const ScoreForm& form) {
     } else if (score <= window.lower) {
         text += " upperbound";
     }
-    if (form.withChances) text += " " + wdlText(winDrawLoss(score, form.material));
+    if (form.withChances) text += " " + wdlText(winDrawLoss(score, form.fullMoveNumber));
     return text;
 }
 

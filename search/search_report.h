@@ -23,10 +23,10 @@ struct Progress {
 };
 
 // How a score reads: alone, or followed by its win, draw and loss chances (the UCI_ShowWDL option)
-// in a position with the root's material.
+// at the root's full-move number.
 struct ScoreForm {
     bool withChances;
-    int material;  // as modelMaterial counts it
+    int fullMoveNumber;
 };
 
 // The window a score was searched in: a score on or beyond an edge is only a bound.

@@ -16,13 +16,16 @@ number, and the game's result for the mover.
 The model is the usual one: win = logistic((s - a) / b), loss = logistic((-s - a) / b), draw the
 rest, with a and b polynomials in x, the material (or the move number) held to a range and scaled
 to 0 ... 1. That form gives a level score an expected result of one half, which only holds against
-an opponent of equal strength; so the score of each match against another engine is shifted by an
-offset of its own, fitted with a and b (the opponent's strength in centipawns), while self-play
-has none. The engine ships a and b, the chances against an equal opponent.
+an opponent of equal strength; so each match against another engine gets an offset of its own,
+added to the score (the opponent's strength in centipawns), and a factor on b (an opponent that
+errs at random, as a weakened engine does, ties the result less closely to the score), fitted with
+a and b, while self-play has neither. The engine ships a and b: the chances against an opponent of
+equal strength that plays as Galvorin does.
 
-Games are split by a hash of their moves: every N-th game is held out for the calibration tables;
-of the others a fifth chooses the degree (and compares the features) by log-loss, and the chosen
-model is refitted on all that are not held out. The script prints the constants for
+The self-play games at the slower pace (--slow-tc) are all held out, to check the engine's model
+there; of the others, every N-th game by a hash of its moves is held out too, and of the rest a
+fifth chooses the feature and the degree by log-loss; the chosen model is then refitted on all
+that are not held out. The script prints the constants for
 search/wdl_model.cpp and the calibration tables: held-out positions bucketed by predicted expected
 score (W + D/2) in steps of 10 %, with the observed score of each bucket, for all held-out games
 (each match with its offset) and for the held-out self-play games (the engine's model as it is),
@@ -42,9 +45,6 @@ PIECE_VALUES = {"P": 1, "N": 3, "B": 3, "R": 5, "Q": 9, "K": 0}
 # The features and the ranges they are clamped to: below 8 points of material or past move 100 the
 # positions are too few to shape a polynomial, so the model holds its value from the edge onwards.
 FEATURES = {"material": (8, 78), "move": (1, 100)}
-# The engine reads only the material: the move number of a position set up from a FEN is whatever
-# the FEN says, often 1, so the move-number models are fitted for comparison only.
-ENGINE_FEATURES = ("material",)
 DEGREES = (0, 1, 2, 3)
 CALIBRATION_TOLERANCE = 0.03
 CALIBRATION_MIN_POSITIONS = 200
@@ -233,12 +233,12 @@ def load(paths, holdout_every, slow_tc):
             self_play = all(tags.get(f"Engine{side}Name", "").startswith(ENGINE)
                             for side in ("White", "Black"))
             digest = int(hashlib.sha1((tags.get("FEN", "") + movetext).encode()).hexdigest(), 16)
-            if digest % holdout_every == 0:
+            slow = tags.get("TimeControl") == slow_tc
+            if (slow and self_play) or digest % holdout_every == 0:
                 split = HELD
             else:
                 split = CHOOSE if (digest // holdout_every) % 5 == 0 else FIT
             games[split] += 1
-            slow = tags.get("TimeControl") == slow_tc
             rows.extend(sample + (match, self_play, slow, split) for sample in samples)
     return np.array(rows, dtype=float).reshape(-1, 8), games
 
@@ -257,39 +257,42 @@ def scaled(data, feature):
 
 class Model:
     """a and b as polynomials of one degree in the scaled feature, and for each match against
-    another engine an offset added to the score: how much stronger or weaker that opponent is,
-    in centipawns. Self-play matches have none, so the model with offset 0, which the engine
-    ships, gives the chances against an opponent of equal strength."""
+    another engine an offset added to the score (how much stronger or weaker that opponent is, in
+    centipawns) and a factor on b, the spread (an opponent that errs at random, as a weakened
+    engine does, ties the result less closely to the score). Self-play matches have neither, so
+    the model without them, which the engine ships, gives the chances against an equal opponent
+    that plays as Galvorin does."""
 
     def __init__(self, feature, degree, matches):
         self.feature, self.degree, self.matches = feature, degree, matches
-        self.params = np.zeros(2 * (degree + 1) + matches)
+        self.params = np.zeros(2 * (degree + 1) + 2 * matches)
         self.params[degree] = 1.5  # a = 150 cp
         self.params[2 * degree + 1] = 0.8  # b = 80 cp
 
     def coefficients(self, params=None):
         params = self.params if params is None else params
-        d = self.degree + 1
-        return params[:d], params[d:2 * d], params[2 * d:]
+        d, m = self.degree + 1, self.matches
+        return params[:d], params[d:2 * d], params[2 * d:2 * d + m], params[2 * d + m:]
 
     def terms(self, params, data):
         powers = np.vander(scaled(data, self.feature), self.degree + 1)
-        a_coef, b_coef, offsets = self.coefficients(params)
+        a_coef, b_coef, offsets, log_spreads = self.coefficients(params)
         a, b = powers @ a_coef * UNIT, powers @ b_coef * UNIT
-        shift = offsets[data[:, MATCH_COLUMN].astype(int)] * UNIT
-        shift = np.where(data[:, SELF_PLAY_COLUMN] == 1, 0.0, shift)
-        score = data[:, SCORE_COLUMN] + shift
-        return powers, a, b, (score - a) / b, (-score - a) / b
+        match = data[:, MATCH_COLUMN].astype(int)
+        other = data[:, SELF_PLAY_COLUMN] == 0
+        score = data[:, SCORE_COLUMN] + np.where(other, offsets[match] * UNIT, 0.0)
+        spread = b * np.exp(np.where(other, log_spreads[match], 0.0))
+        return powers, a, b, (score - a) / spread, (-score - a) / spread, spread
 
     def chances(self, data, equal_opponent=False):
         if equal_opponent:
             data = data.copy()
             data[:, SELF_PLAY_COLUMN] = 1
-        _, a, b, u, v = self.terms(self.params, data)
+        _, a, b, u, v, _ = self.terms(self.params, data)
         return expit(u), expit(v), a, b
 
     def loss_and_gradient(self, params, data):
-        powers, a, b, u, v = self.terms(params, data)
+        powers, a, b, u, v, spread = self.terms(params, data)
         win, loss = expit(u), expit(v)
         draw = np.clip(1.0 - win - loss, 1e-12, 1.0)
         result = data[:, RESULT_COLUMN]
@@ -299,16 +302,20 @@ class Model:
         # Derivatives of each sample's log-likelihood by u and by v.
         by_u = won * (1 - win) - drawn * win * (1 - win) / draw
         by_v = lost * (1 - loss) - drawn * loss * (1 - loss) / draw
-        by_a = -(by_u + by_v) / b * UNIT
+        by_a = -(by_u + by_v) / spread * UNIT
         by_b = -(by_u * u + by_v * v) / b * UNIT
-        by_shift = (by_u - by_v) / b * UNIT * (data[:, SELF_PLAY_COLUMN] == 0)
-        by_offset = np.bincount(data[:, MATCH_COLUMN].astype(int), weights=by_shift,
+        other = data[:, SELF_PLAY_COLUMN] == 0
+        match = data[:, MATCH_COLUMN].astype(int)
+        by_offset = np.bincount(match, weights=(by_u - by_v) / spread * UNIT * other,
                                 minlength=self.matches)
-        gradient = np.concatenate([powers.T @ by_a, powers.T @ by_b, by_offset])
+        by_log_spread = np.bincount(match, weights=-(by_u * u + by_v * v) * other,
+                                    minlength=self.matches)
+        gradient = np.concatenate([powers.T @ by_a, powers.T @ by_b, by_offset, by_log_spread])
         return value, -gradient / len(data)
 
     def fit(self, data):
-        bounds = [(None, None)] * (2 * (self.degree + 1)) + [(-20.0, 20.0)] * self.matches
+        bounds = ([(None, None)] * (2 * (self.degree + 1)) + [(-20.0, 20.0)] * self.matches +
+                  [(-3.0, 3.0)] * self.matches)
         result = minimize(self.loss_and_gradient, self.params, args=(data,), jac=True,
                           method="L-BFGS-B", bounds=bounds, options={"maxiter": 5000})
         self.params = result.x
@@ -350,26 +357,27 @@ def print_table(title, table):
 
 def print_constants(model, paths, positions, games):
     low, high = FEATURES[model.feature]
-    a_coef, b_coef, offsets = model.coefficients()
+    a_coef, b_coef, offsets, log_spreads = model.coefficients()
     print(f"\nchosen: {model.feature} held to [{low}, {high}], degree {model.degree}; "
           f"fitted on {games} games, {positions} positions")
     print("a, b in pawns = polynomial of x = (feature - low) / (high - low), x held to 0 ... 1;")
     print("coefficients from the highest power of x down to the constant:")
     print("a:", ", ".join(f"{value:.6f}" for value in a_coef))
     print("b:", ", ".join(f"{value:.6f}" for value in b_coef))
-    print("offsets of the matches against other engines (cp added to Galvorin's score):")
-    for path, offset in zip(paths, offsets):
-        if offset:
-            print(f"  {offset * UNIT:+7.1f}  {path}")
+    print("matches against other engines: offset (cp added to Galvorin's score), factor on b")
+    for path, offset, log_spread in zip(paths, offsets, log_spreads):
+        if offset or log_spread:
+            print(f"  {offset * UNIT:+7.1f}  {np.exp(log_spread):5.2f}  {path}")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("pgns", nargs="+", help="one file per match (one opponent, one pace)")
     parser.add_argument("--holdout-every", type=int, default=4,
-                        help="hold out one game in N (by hash) for the calibration (default 4)")
+                        help="hold out one fast game in N (by hash) for the calibration (default 4)")
     parser.add_argument("--slow-tc", default="10+0.1",
-                        help="time control whose held-out games get tables of their own")
+                        help="time control whose self-play games are all held out; its held-out "
+                             "games get tables of their own")
     args = parser.parse_args()
     data, games = load(args.pgns, args.holdout_every, args.slow_tc)
     split = data[:, SPLIT_COLUMN]
@@ -383,7 +391,7 @@ def main():
             model = Model(feature, degree, len(args.pgns)).fit(data[split == FIT])
             losses[(feature, degree)] = model.log_loss(data[split == CHOOSE])
             print(f"{feature:9} {degree}: {losses[(feature, degree)]:.5f}")
-    feature, degree = min((key for key in losses if key[0] in ENGINE_FEATURES), key=losses.get)
+    feature, degree = min(losses, key=losses.get)
 
     training = data[split != HELD]
     model = Model(feature, degree, len(args.pgns)).fit(training)
