@@ -4,7 +4,6 @@
 #include "search/thread_pool.h"
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 #include "search_test_support.h"
@@ -100,8 +99,13 @@ TEST_F(ThreadPoolTest, StopEndsAnInfiniteSearchOfEveryThread) {
     infinite.mode = INFINITE;
     for (const int count : {1, 4}) {
         stop = false;
-        std::thread stopper([this]() {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Made first, so that the stopper reads the counts of these threads while they search.
+        pool.resize(count);
+        std::thread stopper([this, count]() {
+            // The stop comes once the search is under way: once its helpers, or the main search
+            // alone, have published nodes.
+            while ((count > 1 ? pool.helperNodes() : pool.mainSearch().publishedNodeCount()) == 0)
+                std::this_thread::yield();
             stop = true;
         });
         const std::string output = searchWithThreads(count, infinite, MIDDLE_GAME);
