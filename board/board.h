@@ -129,6 +129,8 @@ public:
     void makeNullMove(UndoRecord& undo);
     void unmakeNullMove(const UndoRecord& undo);
     bool isDraw() const;
+    // The side to move is in check without a legal move.
+    bool isCheckmate() const;
     bool isRepetition() const;
     bool isInsufficientMaterial() const;
 

@@ -17,9 +17,9 @@ namespace search_report {
 struct Progress {
     int depth;
     int selDepth;
-    long timeMs;          // wall time since the search started
-    std::uint64_t nodes;  // of every thread
-    int hashFull;         // the table's fill, per mille
+    std::int64_t elapsedMicros;  // wall time since the search started
+    std::uint64_t nodes;         // of every thread
+    int hashFull;                // the table's fill, per mille
 };
 
 // The window a score was searched in: a score on or beyond an edge is only a bound.

@@ -86,7 +86,7 @@ public:
 
     // The main search's helper threads for its next search, which it stops before its final
     // report and whose nodes its reports count; null for a search of its own.
-    void setHelpers(SearchThreads* threads) { manager->setHelpers(threads); }
+    void setHelpers(ThreadPool* pool) { manager->setHelpers(pool); }
     int threadNumber() const { return helperNumber; }
 
     // Whether the main search prints its reports and answer; a helper never prints.
