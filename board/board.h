@@ -107,6 +107,9 @@ public:
     bool isLegal(const Move& move, const KingSafety& safety) const;
     // The number of legal moves of the side to move, none of them made.
     int countLegalMoves() const;
+    // The full-move number of the game at this position: the FEN's, counted on by the moves made
+    // since (it goes up after each of Black's moves), at least 1.
+    int fullMoveNumber() const;
     // Whether a pseudo-legal move of the side to move checks the enemy king, told before the move:
     // the same answer as inCheck of the side to move after making it.
     bool givesCheck(const Move& move) const;
@@ -174,6 +177,9 @@ public:
     std::int32_t material[3];
     Key keyHistory[KEY_HISTORY_SIZE];
     std::int32_t moveCounter;
+    // moveCounter and the side to move as the FEN set them, from which moveCounter counts plies.
+    std::int32_t fenMoveCounter;
+    std::int32_t fenSideToMove;
     std::int32_t halfMoveClock;
     std::int32_t phase;
     std::int32_t kingSquare[3];

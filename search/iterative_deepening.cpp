@@ -44,6 +44,7 @@ void SearchWorker::search(const Board& board, const SearchLimits& searchLimits) 
     // 1. The search works on its own copy; the caller's board is never touched.
     Board position(board);
     limits = searchLimits;
+    scoreForm = search_report::ScoreForm{limits.showWdl, position.fullMoveNumber()};
 
     // 2. Nothing learnt in an earlier search carries over except the table.
     resetPerSearchState();
@@ -415,14 +416,14 @@ search_report::Progress SearchWorker::progressAt(int depth, int selDepthReached)
 void SearchWorker::reportLine(const PvLine& line, int score, int depth, int selDepthReached,
                               int lower, int upper) const {
     if (!reports()) return;
-    search_report::reportLine(progressAt(depth, selDepthReached), line, score,
+    search_report::reportLine(progressAt(depth, selDepthReached), scoreForm, line, score,
                               search_report::Window{lower, upper});
 }
 
 void SearchWorker::reportKeptLines(int depth, int selDepthReached) const {
     if (!reports()) return;
-    search_report::reportRankedLines(progressAt(depth, selDepthReached), manager->keptLines(),
-                                     manager->reportedLineCount());
+    search_report::reportRankedLines(progressAt(depth, selDepthReached), scoreForm,
+                                     manager->keptLines(), manager->reportedLineCount());
 }
 
 // The main search's end: the helpers are asked to stop first, but not waited for, since the

@@ -65,6 +65,9 @@ struct SearchLimits {
     // The Elo the search plays at (the strength options when the go arrived); UNLIMITED_ELO for
     // full strength.
     int playingElo = UNLIMITED_ELO;
+    // Each reported score followed by its win, draw and loss chances (the UCI_ShowWDL option when
+    // the go arrived).
+    bool showWdl = false;
     // Milliseconds the GUI or a network loses passing each move on (the Move Overhead option when
     // the go arrived): the time manager keeps them back from every clock budget.
     long moveOverheadMs = 0;
@@ -140,7 +143,7 @@ struct SearchLimits {
                clockDepth == other.clockDepth && clockNodes == other.clockNodes &&
                clockMate == other.clockMate && multiPv == other.multiPv && ponder == other.ponder &&
                playingElo == other.playingElo && moveOverheadMs == other.moveOverheadMs &&
-               sameSearchMoves(other);
+               showWdl == other.showWdl && sameSearchMoves(other);
     }
 
 private:

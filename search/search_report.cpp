@@ -7,6 +7,7 @@
 #include "core/rate.h"
 #include "core/score.h"
 #include "search/move_facts.h"
+#include "search/wdl_model.h"
 
 namespace search_report {
 
@@ -20,7 +21,8 @@ std::string depthsText(int depth, int selDepth) {
     return depthText(depth) + " seldepth " + std::to_string(selDepth);
 }
 
-std::string scoreText(int score, const Window& window) {
+// The score, its bound if it is one, and its chances if the form asks for them.
+std::string scoreText(int score, const Window& window, const ScoreForm& form) {
     std::string text = " score ";
     if (isMateScore(score)) {
         text += "mate " + std::to_string(mateMoves(score));
@@ -32,6 +34,7 @@ std::string scoreText(int score, const Window& window) {
     } else if (score <= window.lower) {
         text += " upperbound";
     }
+    if (form.withChances) text += " " + wdlText(winDrawLoss(score, form.fullMoveNumber));
     return text;
 }
 
@@ -77,18 +80,20 @@ int mateMoves(int score) {
     return score > 0 ? (MATE_VALUE + 1 - score) / 2 : (-MATE_VALUE - score) / 2;
 }
 
-void reportLine(const Progress& progress, const PvLine& line, int score, const Window& window) {
+void reportLine(const Progress& progress, const ScoreForm& form, const PvLine& line, int score,
+                const Window& window) {
     if (line.length == 0 || !search_facts::hasMove(line.moves[0])) return;
     writeLine(depthsText(progress.depth, progress.selDepth));
-    writeLine(depthText(progress.depth) + scoreText(score, window) + scoredCountsText(progress) +
-              pvText(line));
+    writeLine(depthText(progress.depth) + scoreText(score, window, form) +
+              scoredCountsText(progress) + pvText(line));
     reportCounts(progress);
 }
 
-void reportRankedLines(const Progress& progress, const RankedLine* lines, int count) {
+void reportRankedLines(const Progress& progress, const ScoreForm& form, const RankedLine* lines,
+                       int count) {
     const std::string head = depthsText(progress.depth, progress.selDepth) + " multipv ";
     for (int i = 0; i < count; ++i) {
-        writeLine(head + std::to_string(i + 1) + scoreText(lines[i].score, exactWindow()) +
+        writeLine(head + std::to_string(i + 1) + scoreText(lines[i].score, exactWindow(), form) +
                   scoredCountsText(progress) + pvText(lines[i].line));
     }
     reportCounts(progress);

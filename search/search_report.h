@@ -22,6 +22,13 @@ struct Progress {
     int hashFull;                // the table's fill, per mille
 };
 
+// How a score reads: alone, or followed by its win, draw and loss chances (the UCI_ShowWDL option)
+// at the root's full-move number.
+struct ScoreForm {
+    bool withChances;
+    int fullMoveNumber;
+};
+
 // The window a score was searched in: a score on or beyond an edge is only a bound.
 struct Window {
     int lower;
@@ -37,9 +44,11 @@ int mateMoves(int score);
 
 // The line of a single-line search: the iteration's depth, then its score and line, then the
 // counts. Nothing for an empty line.
-void reportLine(const Progress& progress, const PvLine& line, int score, const Window& window);
+void reportLine(const Progress& progress, const ScoreForm& form, const PvLine& line, int score,
+                const Window& window);
 // The ranked lines of a MultiPV iteration, each exact and numbered from 1, then the counts once.
-void reportRankedLines(const Progress& progress, const RankedLine* lines, int count);
+void reportRankedLines(const Progress& progress, const ScoreForm& form, const RankedLine* lines,
+                       int count);
 // The root move being searched, and its number among the root moves of the pass.
 void reportCurrentMove(const Move& move, int number);
 // A pass of the root moves is done: its depth, its deepest ply and the nodes so far.

@@ -196,6 +196,8 @@ private:
         return manager != nullptr && manager->chosenAlready(move);
     }
 
+    // How the reports of this search write its scores: set from the limits and the root position.
+    search_report::ScoreForm scoreForm{false, 0};
     const int helperNumber;                  // see the constructor
     std::unique_ptr<SearchManager> manager;  // the main search's alone
     SearchLimits limits;                     // of the running search

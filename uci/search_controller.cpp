@@ -44,6 +44,7 @@ SearchController::SearchRequest SearchController::makeRequest() {
     request.limits.multiPv = multiPv;
     request.limits.playingElo = playingEloAskedFor();
     request.limits.moveOverheadMs = moveOverheadMs;
+    request.limits.showWdl = showWdl;
     return request;
 }
 

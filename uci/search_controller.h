@@ -98,6 +98,7 @@ public:
     int threadCount() const { return threads; }
     void setMultiPv(int lines) { multiPv = lines; }
     void setMoveOverhead(long ms) { moveOverheadMs = ms; }
+    void setShowWdl(bool on) { showWdl = on; }
 
     long hashSizeMb = HASH_RANGE.defaultValue;
     // How the positions set from now on read castling rights and write castling moves
@@ -162,6 +163,7 @@ private:
     bool limitStrength = LIMIT_STRENGTH_DEFAULT;
     int uciElo = ELO_RANGE.defaultValue;
     int skillLevel = SKILL_LEVEL_RANGE.defaultValue;
+    bool showWdl = SHOW_WDL_DEFAULT;
     std::atomic<bool> searching{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> ponderHit{false};

@@ -124,5 +124,7 @@ std::vector<UciOption> engineOptions() {
                         [&controller](int elo) { controller.setUciElo(elo); }),
         UciOption::spin(OPTION_SKILL_LEVEL, SKILL_LEVEL_RANGE,
                         [&controller](int level) { controller.setSkillLevel(level); }),
+        UciOption::check(OPTION_SHOW_WDL, SHOW_WDL_DEFAULT,
+                         [&controller](bool on) { controller.setShowWdl(on); }),
     };
 }

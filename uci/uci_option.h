@@ -38,6 +38,7 @@ SpinRange threadsRange();
 inline constexpr bool PONDER_DEFAULT = true;
 inline constexpr bool CHESS960_DEFAULT = false;
 inline constexpr bool LIMIT_STRENGTH_DEFAULT = false;
+inline constexpr bool SHOW_WDL_DEFAULT = false;
 
 enum UciOptionType : std::int32_t { STRING = 0, SPIN = 1, COMBO = 2, CHECK = 3, BUTTON = 4 };
 
@@ -98,6 +99,7 @@ inline constexpr const char* OPTION_CHESS960 = "UCI_Chess960";
 inline constexpr const char* OPTION_LIMIT_STRENGTH = "UCI_LimitStrength";
 inline constexpr const char* OPTION_ELO = "UCI_Elo";
 inline constexpr const char* OPTION_SKILL_LEVEL = "Skill Level";
+inline constexpr const char* OPTION_SHOW_WDL = "UCI_ShowWDL";
 
 // The options in the order of the "uci" reply, each acting on the search controller.
 std::vector<UciOption> engineOptions();

@@ -17,5 +17,6 @@ inline std::vector<std::string> expectedOptionLines(int threadsDefault) {
         "option name UCI_LimitStrength type check default false",
         "option name UCI_Elo type spin default 1350 min 1350 max 2000",
         "option name Skill Level type spin default 20 min 0 max 20",
+        "option name UCI_ShowWDL type check default false",
     };
 }
