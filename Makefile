@@ -6,9 +6,9 @@
 # leaves the release program at ./<name> (galvorin without EXE), optimised with the profile of a
 # training run: an instrumented copy of the program is built first and runs the benchmark's
 # searches and a perft, and the program is then compiled with the counts of that run, as the
-# release presets build it. "make -j plain EXE=<name>" builds the program without the training
-# step; so does the first form with a compiler that cannot take the profile from another folder
-# (GCC before 11, or another compiler). Object files and the profile go to build/make (OBJ_DIR),
+# release presets build it. "make -j plain EXE=<name>" (or PGO=no) builds the program without the
+# training step; so does the first form with a compiler that cannot take the profile from another
+# folder (GCC before 11, or another compiler). Object files and the profile go to build/make (OBJ_DIR),
 # which git ignores; nothing else in the tree is written.
 #
 # CMake stays the one build description that developers and CI use, and this file follows it
@@ -65,24 +65,40 @@ PROFILE_SUPPORTED := $(shell $(CXX) -fprofile-prefix-path=/ -E -x c++ /dev/null 
 # counting of moves too.
 TRAINING_PERFT := perft 5
 
-.PHONY: all plain clean FORCE
+# PGO=no, which "make plain" passes, links the program from objects compiled without a profile.
 ifeq ($(PROFILE_SUPPORTED),yes)
-all: $(EXE)
+PGO ?= yes
 else
-all: plain
+PGO := no
 endif
+ifeq ($(PGO),yes)
+LINKED_DIR := $(PROFILED_DIR)
+LINKED_FLAGS := $(USE_FLAGS)
+else
+LINKED_DIR := $(PLAIN_DIR)
+LINKED_FLAGS :=
+endif
+# Names the folder the program was last linked from, so that switching between the profiled and
+# the plain build links again even when the other build's objects are older than the program.
+LINKED_STAMP := $(OBJ_DIR)/linked
+
+.PHONY: all plain clean FORCE
+all: $(EXE)
+
+plain:
+	+$(MAKE) PGO=no
 
 objects_in = $(SOURCES:%.cpp=$(1)/%.o)
 
 # The link is marked as a sub-make (+) so that GCC's -flto=auto sees make's job slots; it runs
 # even under make -n.
-$(EXE): $(call objects_in,$(PROFILED_DIR))
+$(EXE): $(call objects_in,$(LINKED_DIR)) $(LINKED_STAMP)
 	@mkdir -p $(@D)
-	+$(CXX) $(LINK_FLAGS) $(USE_FLAGS) $^ -o $@
+	+$(CXX) $(LINK_FLAGS) $(LINKED_FLAGS) $(filter %.o,$^) -o $@
 
-plain: $(call objects_in,$(PLAIN_DIR))
-	@mkdir -p $(dir $(EXE))
-	+$(CXX) $(LINK_FLAGS) $^ -o $(EXE)
+$(LINKED_STAMP): FORCE
+	@mkdir -p $(@D)
+	@echo '$(LINKED_DIR)' | cmp -s - $@ || echo '$(LINKED_DIR)' > $@
 
 $(TRAINING_DIR)/galvorin: $(call objects_in,$(TRAINING_DIR))
 	+$(CXX) $(LINK_FLAGS) $(GENERATE_FLAGS) $^ -o $@
