@@ -3,13 +3,13 @@
 #
 #   make -j EXE=<name> [CXX=<compiler>]
 #
-# leaves the release program at ./<name> (galvorin without EXE), optimised with the profile of a
-# training run: an instrumented copy of the program is built first and runs the benchmark's
-# searches and a perft, and the program is then compiled with the counts of that run, as the
-# release presets build it. "make -j plain EXE=<name>" (or PGO=no) builds the program without the
-# training step; so does the first form with a compiler that cannot take the profile from another
-# folder (GCC before 11, or another compiler). Object files and the profile go to build/make (OBJ_DIR),
-# which git ignores; nothing else in the tree is written.
+# leaves the release program at ./<name> (galvorin without EXE), built as the release preset builds
+# it. "make -j profiled EXE=<name>" (or PGO=yes) optimises it with the profile of a training run,
+# as CMake's GALVORIN_PGO does: an instrumented copy of the program is built first and runs the
+# benchmark's searches and a perft, and the program is then compiled with the counts of that run.
+# It needs GCC 11 or newer, which can take the profile from another folder. It is not the default:
+# the profiled program searched about 5 % fewer nodes per second. Object files and the profile go
+# to build/make (OBJ_DIR), which git ignores; nothing else in the tree is written.
 #
 # CMake stays the one build description that developers and CI use, and this file follows it
 # instead of repeating it: the source folders come from GALVORIN_SUBSYSTEMS in CMakeLists.txt
@@ -65,13 +65,12 @@ PROFILE_SUPPORTED := $(shell $(CXX) -fprofile-prefix-path=/ -E -x c++ /dev/null 
 # counting of moves too.
 TRAINING_PERFT := perft 5
 
-# PGO=no, which "make plain" passes, links the program from objects compiled without a profile.
-ifeq ($(PROFILE_SUPPORTED),yes)
-PGO ?= yes
-else
-PGO := no
-endif
+# PGO=yes, which "make profiled" passes, links the program from objects compiled with the profile.
+PGO ?= no
 ifeq ($(PGO),yes)
+ifneq ($(PROFILE_SUPPORTED),yes)
+$(error PGO=yes needs a compiler that takes -fprofile-prefix-path (GCC 11 or newer))
+endif
 LINKED_DIR := $(PROFILED_DIR)
 LINKED_FLAGS := $(USE_FLAGS)
 else
@@ -82,11 +81,11 @@ endif
 # the plain build links again even when the other build's objects are older than the program.
 LINKED_STAMP := $(OBJ_DIR)/linked
 
-.PHONY: all plain clean FORCE
+.PHONY: all profiled clean FORCE
 all: $(EXE)
 
-plain:
-	+$(MAKE) PGO=no
+profiled:
+	+$(MAKE) PGO=yes
 
 objects_in = $(SOURCES:%.cpp=$(1)/%.o)
 

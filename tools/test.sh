@@ -3,8 +3,8 @@
 # of every build and runs every test: the x86-64 release, the 32-bit x86 release, the debug build
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and the build with ThreadSanitizer. After
 # the x86-64 release it builds the programs of the root Makefile too (the build for hosts without
-# CMake), profile-guided and plain, and checks them against the release build. Presets may be named to run only those, e.g.
-# `bash tools/test.sh debug`; the format check always runs.
+# CMake), plain and profile-guided, and checks them against the release build. Presets may be
+# named to run only those, e.g. `bash tools/test.sh debug`; the format check always runs.
 #
 # The tools come from Debian's packages. Run as root, the script installs what is missing;
 # otherwise it names the packages to install and stops.
@@ -63,7 +63,7 @@ run_preset() {
 }
 
 # The makefile's programs, built into a temporary folder, must be the release preset's program:
-# the profile-guided one of "make" and the one of "make plain" each end their bench with the
+# the one of "make" and the profile-guided one of "make profiled" each end their bench with the
 # release benchmark's signature as "N nodes", and answer "uci" alike.
 check_makefile() {
     echo "=== makefile: build with and without training, then bench and uci beside the release build"
@@ -72,11 +72,11 @@ check_makefile() {
     # shellcheck disable=SC2064
     trap "rm -rf '$dir'" EXIT
     make -j "$(nproc)" EXE="$dir/galvorin" OBJ_DIR="$dir/objects"
-    make -j "$(nproc)" plain EXE="$dir/galvorin-plain" OBJ_DIR="$dir/objects"
+    make -j "$(nproc)" profiled EXE="$dir/galvorin-profiled" OBJ_DIR="$dir/objects"
     local signature
     signature=$(build/release/galvorin_bench search | sed -n 's/^Bench: //p')
     local program last
-    for program in galvorin galvorin-plain; do
+    for program in galvorin galvorin-profiled; do
         last=$("$dir/$program" bench | tail -n 1)
         if [[ ! "$last" =~ ^${signature}\ nodes\ [0-9]+\ nps$ ]]; then
             echo "the makefile's $program ends its bench with '$last'; the release Bench is $signature" >&2
