@@ -132,6 +132,8 @@ public:
     void makeNullMove(UndoRecord& undo);
     void unmakeNullMove(const UndoRecord& undo);
     bool isDraw() const;
+    // The side to move is in check without a legal move.
+    bool isCheckmate() const;
     bool isRepetition() const;
     bool isInsufficientMaterial() const;
 
@@ -199,6 +201,10 @@ private:
         return castlingPaths[color][wingSlot(wing)];
     }
     bool isAttacked(int color, int square, Bitboard occupied) const;
+    int countGeneratedMoves() const;
+    int countKingMoves(Bitboard occupied) const;
+    int countEnPassantCaptures(const KingSafety& safety) const;
+    int countPawnMoves(Bitboard targets, Bitboard pinned) const;
     Bitboard enPassantTarget(int color) const;
     Bitboard attackersOf(int color, int square, Bitboard occupied) const;
     Bitboard pushTargets(int color, int square) const;

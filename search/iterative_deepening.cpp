@@ -409,8 +409,8 @@ int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
 }
 
 search_report::Progress SearchWorker::progressAt(int depth, int selDepthReached) const {
-    return search_report::Progress{depth, selDepthReached, timeManager.elapsedMs(), reportedNodes(),
-                                   table->hashFullPermille()};
+    return search_report::Progress{depth, selDepthReached, timeManager.elapsedMicros(),
+                                   reportedNodes(), table->hashFullPermille()};
 }
 
 void SearchWorker::reportLine(const PvLine& line, int score, int depth, int selDepthReached,

@@ -38,15 +38,20 @@ std::string scoreText(int score, const Window& window, const ScoreForm& form) {
     return text;
 }
 
-// The rate, which ends the counts of every line that gives them.
+// The time in the milliseconds a report gives.
+std::string timeText(const Progress& progress) {
+    constexpr std::int64_t MICROS_PER_MS = 1000;
+    return " time " + std::to_string(progress.elapsedMicros / MICROS_PER_MS);
+}
+
+// The rate, from the microseconds, which ends the counts of every line that gives them.
 std::string rateText(const Progress& progress) {
-    return " nps " + std::to_string(perSecond(progress.nodes, progress.timeMs));
+    return " nps " + std::to_string(perSecond(progress.nodes, progress.elapsedMicros));
 }
 
 // The counts of a line with a score.
 std::string scoredCountsText(const Progress& progress) {
-    return " time " + std::to_string(progress.timeMs) + " nodes " + std::to_string(progress.nodes) +
-           rateText(progress);
+    return timeText(progress) + " nodes " + std::to_string(progress.nodes) + rateText(progress);
 }
 
 std::string pvText(const PvLine& line) {
@@ -57,9 +62,8 @@ std::string pvText(const PvLine& line) {
 
 // The counts once more after the lines of an iteration, with the table's fill.
 void reportCounts(const Progress& progress) {
-    writeLine("info nodes " + std::to_string(progress.nodes) + " time " +
-              std::to_string(progress.timeMs) + rateText(progress) + " hashfull " +
-              std::to_string(progress.hashFull));
+    writeLine("info nodes " + std::to_string(progress.nodes) + timeText(progress) +
+              rateText(progress) + " hashfull " + std::to_string(progress.hashFull));
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ namespace search_report {
 struct Progress {
     int depth;
     int selDepth;
-    long timeMs;          // wall time since the search started
-    std::uint64_t nodes;  // of every thread
-    int hashFull;         // the table's fill, per mille
+    std::int64_t elapsedMicros;  // wall time since the search started
+    std::uint64_t nodes;         // of every thread
+    int hashFull;                // the table's fill, per mille
 };
 
 // How a score reads: alone, or followed by its win, draw and loss chances (the UCI_ShowWDL option)

@@ -118,7 +118,11 @@ bool TimeManager::outOfTime() const {
 }
 
 long TimeManager::elapsedMs() const {
-    return static_cast<long>((wallTimeMicros() - wallStartMicros) / 1000);
+    return static_cast<long>(elapsedMicros() / 1000);
+}
+
+std::int64_t TimeManager::elapsedMicros() const {
+    return wallTimeMicros() - wallStartMicros;
 }
 
 long TimeManager::spentMs() const {

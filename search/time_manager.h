@@ -43,8 +43,9 @@ public:
 
     // Whether a timed search has reached one of its deadlines.
     bool outOfTime() const;
-    // Wall-clock milliseconds since the search started: the time its reports give.
+    // Wall-clock time since the search started: the time its reports give.
     long elapsedMs() const;
+    std::int64_t elapsedMicros() const;
     // Milliseconds of the budget spent: the further of the two clocks, counted from the search's
     // start on the processor clock and from the go on the wall clock.
     long spentMs() const;

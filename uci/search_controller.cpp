@@ -122,7 +122,7 @@ void SearchController::workerLoop() {
         finishRun();
     }
     // No helper thread outlives the worker.
-    searchThreads.resize(1);
+    threadPool.resize(1);
 }
 
 bool SearchController::takeNextRun(SearchRequest& run) {
@@ -149,7 +149,7 @@ void SearchController::runTickets(const SearchRequest& run) {
         }
         runSearch(run);
         if (stoppedBeforeStart)
-            stoppedAnswer = run.refused ? REFUSED_ANSWER : searchThreads.mainSearch().lastAnswer();
+            stoppedAnswer = run.refused ? REFUSED_ANSWER : threadPool.mainSearch().lastAnswer();
     }
 }
 
@@ -170,10 +170,10 @@ void SearchController::runSearch(const SearchRequest& request) {
     }
     table->newSearch();
     // Helpers are made or ended only when the count has changed since the last search.
-    searchThreads.resize(request.threads);
-    searchThreads.search(*request.board, request.limits, table.get(), &stopRequested, &ponderHit);
+    threadPool.resize(request.threads);
+    threadPool.search(*request.board, request.limits, table.get(), &stopRequested, &ponderHit);
     // The answer is out; the helpers park before anything else may use the table.
-    searchThreads.waitForHelpers();
+    threadPool.waitForHelpers();
 }
 
 void SearchController::finishRun() {
@@ -201,7 +201,7 @@ void SearchController::newGame() {
 // Each game gets a choice sequence of its own, so that a person who replays the same moves does
 // not meet the same game again.
 void SearchController::seedNewGame() {
-    searchThreads.mainSearch().seedChoice(static_cast<std::uint64_t>(wallTimeMicros()));
+    threadPool.mainSearch().seedChoice(static_cast<std::uint64_t>(wallTimeMicros()));
 }
 
 void SearchController::acceptPosition(const Board& candidate) {

@@ -149,7 +149,7 @@ private:
     void stopAndWait();
 
     std::unique_ptr<TranspositionTable> table;
-    SearchThreads searchThreads;
+    ThreadPool threadPool;
     Board board;
     // The copy of board that requests share; made by the first go after the position changed.
     std::shared_ptr<const Board> boardShared;

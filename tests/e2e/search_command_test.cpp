@@ -11,6 +11,7 @@
 
 #include "e2e_support.h"
 #include "search/search_limits.h"
+#include "support/printed_rate.h"
 #include "uci/string_util.h"
 
 namespace {
@@ -538,7 +539,9 @@ TEST(SelfTest, ReportsEqualKeysForItsFourPositions) {
     EXPECT_NE(keysKept[0], keysKept[1]);
 }
 
-// nps is nodes per second of the time the line reports, below a second as above it.
+// nps is nodes per second of the time the line reports, below a second as above it: of the
+// microseconds within the millisecond it reports, and so also when it reports 0 ms, or 0 when
+// no time at all had passed.
 TEST(InfoLines, ReportNodesPerSecondOfTheirOwnTime) {
     Engine engine;
     const std::vector<std::string> lines = engine.search("go movetime 1500");
@@ -550,7 +553,7 @@ TEST(InfoLines, ReportNodesPerSecondOfTheirOwnTime) {
         const long long time = fieldOf(line, "time");
         ASSERT_GE(nodes, 0) << line;
         ASSERT_GE(time, 0) << line;
-        EXPECT_EQ(nps, time > 0 ? nodes * 1000 / time : nodes) << line;
+        EXPECT_TRUE(rateFitsPrintedTime(nodes, time, nps)) << line;
         ++checked;
     }
     EXPECT_GT(checked, 0);

@@ -116,22 +116,33 @@ TEST_F(SearchResults, NoLegalRootMoveAnswersNone) {
     }
 }
 
-TEST_F(SearchResults, DrawnPositionsScoreZero) {
+TEST_F(SearchResults, DrawnPositionsScoreZeroButAMateEndsTheGameFirst) {
     struct Case {
         const char* fen;
         const char* score;
     };
     const Case cases[] = {
         {"4k3/8/8/3n4/8/8/2B5/4K3 w - - 0 1", "cp 0"},  // bishop against knight
-        // The fifty-move rule wins over the mate that the last move would give.
-        {"6k1/5ppp/8/8/8/8/8/3R2K1 w - - 99 80", "cp 0"},
+        // Every move completes the fifty moves, and none mates.
+        {"7k/8/8/8/8/8/8/1Q5K w - - 99 80", "cp 0"},
+        {"7k/8/8/8/8/8/8/1Q5K w - - 100 80", "cp 0"},
+        // A mate ends the game even when its move completes the fifty moves, or comes after them.
         {"6k1/5ppp/8/8/8/8/8/3R2K1 w - - 98 80", "mate 1"},
+        {"6k1/5ppp/8/8/8/8/8/3R2K1 w - - 99 80", "mate 1"},
+        {"7k/5Q2/6K1/8/8/8/8/8 w - - 100 80", "mate 1"},
     };
     for (const Case& c : cases) {
         restart();
-        const std::vector<std::string> scores = scoreTexts(searchToDepth(c.fen, 5));
+        const std::string output = searchToDepth(c.fen, 5);
+        const std::vector<std::string> scores = scoreTexts(output);
         ASSERT_FALSE(scores.empty()) << c.fen;
         EXPECT_EQ(scores.back(), c.score) << c.fen;
+        if (c.score == std::string("mate 1")) {
+            // The move played is the mate.
+            Board board = boardFromFen(c.fen);
+            ASSERT_EQ(board.playLegalMoves(moveInBestMoveLine(bestMoveLine(output))), 1) << c.fen;
+            EXPECT_TRUE(board.isCheckmate()) << c.fen << "\n" << output;
+        }
     }
 }
 

@@ -146,15 +146,15 @@ TEST_F(WeakenedSearch, SearchesAloneWhateverTheThreadCount) {
     const int threadCounts[] = {1, 4};
     for (int i = 0; i < 2; ++i) {
         restart();
-        SearchThreads threads;
-        threads.resize(threadCounts[i]);
-        threads.mainSearch().seedChoice(5);
-        threads.mainSearch().outputEnabled = false;
+        ThreadPool pool;
+        pool.resize(threadCounts[i]);
+        pool.mainSearch().seedChoice(5);
+        pool.mainSearch().outputEnabled = false;
         SearchLimits limits = SearchLimits::toDepth(MAX_SEARCH_DEPTH);
         limits.playingElo = elo;
-        threads.search(boardFromFen(MIDDLE_GAME), limits, table.get(), &stop);
-        nodes[i] = threads.totalNodes();
-        answers[i] = threads.mainSearch().lastAnswer();
+        pool.search(boardFromFen(MIDDLE_GAME), limits, table.get(), &stop);
+        nodes[i] = pool.totalNodes();
+        answers[i] = pool.mainSearch().lastAnswer();
     }
     EXPECT_EQ(nodes[1], nodes[0]);
     EXPECT_EQ(answers[1], answers[0]);
