@@ -15,14 +15,16 @@ namespace {
 // the draw positive and b > 0 the win rising with the score over the whole range. They give the
 // chances against an opponent of equal strength that plays as this engine does.
 //
-// Provisional: fitted by tools/fit_wdl.py on 2026-12-21 to the first 2,353 games; the full fit
-// replaces them.
+// Fitted by tools/fit_wdl.py on 21 December 2026 to 358,796 positions of 3,733 games Galvorin
+// played against itself, glaurung and stockfish (full strength and UCI_Elo 1500 ... 2300), most at
+// 1+0.01, some at 10+0.1; checked on 147,656 positions of 1,452 games kept out of the fit (the
+// README gives the calibration table).
 constexpr int FIRST_MODEL_MOVE = 1;
 constexpr int LAST_MODEL_MOVE = 100;
 constexpr double CENTIPAWNS_PER_UNIT = 100.0;
 // Coefficients from the highest power down, in units of CENTIPAWNS_PER_UNIT.
-constexpr double DRAW_MARGIN_COEFFICIENTS[] = {6.851414, -2.103081, 0.572564, 0.802989};
-constexpr double SPREAD_COEFFICIENTS[] = {-1.345521, 4.034272, -2.405455, 1.393678};
+constexpr double DRAW_MARGIN_COEFFICIENTS[] = {6.706055, -2.003113, 0.600044, 0.806644};
+constexpr double SPREAD_COEFFICIENTS[] = {-0.766401, 3.305089, -2.064572, 1.359068};
 
 template <std::size_t N>
 double polynomial(const double (&coefficients)[N], double x) {
