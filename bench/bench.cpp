@@ -98,8 +98,7 @@ bool benchClockSearch(const ClockPosition& position) {
     if (!table) return false;
     const std::atomic<bool> stop{false};
     const std::unique_ptr<SearchWorker> search = quietSearch(*table, stop);
-    SearchLimits limits;
-    limits.timeBudgetMs = clockBudgetMs(position.clockMs, 0, 0);
+    const SearchLimits limits = SearchLimits::onClock(position.clockMs);
     Board board;
     board.loadFen(position.fen);
     const auto start = std::chrono::steady_clock::now();
@@ -107,7 +106,7 @@ bool benchClockSearch(const ClockPosition& position) {
     const double wallMs = 1000.0 * secondsSince(start);
     writeLine("Clock search of " + std::string(position.fen) + " with " +
               std::to_string(position.clockMs) + " ms on the clock: budget " +
-              std::to_string(limits.timeBudgetMs) + " ms, answered after " +
+              std::to_string(clockBudgetMs(position.clockMs, 0, 0)) + " ms, answered after " +
               std::to_string(wallMs) + " ms (processor " + std::to_string(search->timeSpentMs()) +
               " ms), nodes " + std::to_string(search->nodeCount()));
     return true;
@@ -141,12 +140,12 @@ void benchPerfts() {
 }
 
 // Nodes of one search of fen by every thread, stopped after moveTimeMs of wall-clock time.
-bool parallelSearch(SearchThreads& threads, const char* fen, long moveTimeMs, std::uint64_t& nodes,
+bool parallelSearch(ThreadPool& pool, const char* fen, long moveTimeMs, std::uint64_t& nodes,
                     double& seconds) {
     const std::unique_ptr<TranspositionTable> table = freshBenchTable(PARALLEL_TABLE_MB);
     if (!table) return false;
     std::atomic<bool> stop{false};
-    threads.mainSearch().outputEnabled = false;
+    pool.mainSearch().outputEnabled = false;
     SearchLimits limits;
     limits.mode = INFINITE;
     Board board;
@@ -157,10 +156,10 @@ bool parallelSearch(SearchThreads& threads, const char* fen, long moveTimeMs, st
         std::this_thread::sleep_for(std::chrono::milliseconds(moveTimeMs));
         stop.store(true, std::memory_order_relaxed);
     });
-    threads.search(board, limits, table.get(), &stop);
+    pool.search(board, limits, table.get(), &stop);
     timer.join();
     seconds = secondsSince(start);
-    nodes = threads.totalNodes();
+    nodes = pool.totalNodes();
     return true;
 }
 
@@ -173,16 +172,16 @@ std::vector<int> threadCounts(int maxThreads) {
 }
 
 int parallelBench(int maxThreads, long moveTimeMs) {
-    SearchThreads threads;
+    ThreadPool pool;
     double singleRate = 0;
     for (const int count : threadCounts(std::clamp(maxThreads, 1, MAX_SEARCH_THREADS))) {
-        threads.resize(count);
+        pool.resize(count);
         std::uint64_t totalNodes = 0;
         double totalSeconds = 0;
         for (const char* fen : BENCH_POSITIONS) {
             std::uint64_t nodes = 0;
             double seconds = 0;
-            if (!parallelSearch(threads, fen, moveTimeMs, nodes, seconds)) return 1;
+            if (!parallelSearch(pool, fen, moveTimeMs, nodes, seconds)) return 1;
             totalNodes += nodes;
             totalSeconds += seconds;
         }

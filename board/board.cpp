@@ -33,6 +33,8 @@ void Board::clear() {
     for (int& piece : squares) piece = EMPTY;
     for (Key& k : keyHistory) k = 0;
     moveCounter = 0;
+    fenMoveCounter = 0;
+    fenSideToMove = WHITE;
     halfMoveClock = 0;
     phase = 0;
     for (std::int16_t& balance : squareClassBalance) balance = 0;

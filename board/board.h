@@ -107,6 +107,9 @@ public:
     bool isLegal(const Move& move, const KingSafety& safety) const;
     // The number of legal moves of the side to move, none of them made.
     int countLegalMoves() const;
+    // The full-move number of the game at this position: the FEN's, counted on by the moves made
+    // since (it goes up after each of Black's moves), at least 1.
+    int fullMoveNumber() const;
     // Whether a pseudo-legal move of the side to move checks the enemy king, told before the move:
     // the same answer as inCheck of the side to move after making it.
     bool givesCheck(const Move& move) const;
@@ -129,6 +132,8 @@ public:
     void makeNullMove(UndoRecord& undo);
     void unmakeNullMove(const UndoRecord& undo);
     bool isDraw() const;
+    // The side to move is in check without a legal move.
+    bool isCheckmate() const;
     bool isRepetition() const;
     bool isInsufficientMaterial() const;
 
@@ -172,6 +177,9 @@ public:
     std::int32_t material[3];
     Key keyHistory[KEY_HISTORY_SIZE];
     std::int32_t moveCounter;
+    // moveCounter and the side to move as the FEN set them, from which moveCounter counts plies.
+    std::int32_t fenMoveCounter;
+    std::int32_t fenSideToMove;
     std::int32_t halfMoveClock;
     std::int32_t phase;
     std::int32_t kingSquare[3];
@@ -193,6 +201,10 @@ private:
         return castlingPaths[color][wingSlot(wing)];
     }
     bool isAttacked(int color, int square, Bitboard occupied) const;
+    int countGeneratedMoves() const;
+    int countKingMoves(Bitboard occupied) const;
+    int countEnPassantCaptures(const KingSafety& safety) const;
+    int countPawnMoves(Bitboard targets, Bitboard pinned) const;
     Bitboard enPassantTarget(int color) const;
     Bitboard attackersOf(int color, int square, Bitboard occupied) const;
     Bitboard pushTargets(int color, int square) const;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
@@ -65,6 +66,12 @@ const std::string FILE_LEGEND = "    a   b   c   d   e   f   g   h ";
 
 void Board::setStartPosition(bool chess960) {
     loadFen(START_FEN, chess960);
+}
+
+int Board::fullMoveNumber() const {
+    const int plies = moveCounter - fenMoveCounter;
+    const int blackFirst = fenSideToMove == BLACK ? 1 : 0;
+    return std::max(fenMoveCounter, 1) + (plies + blackFirst) / 2;
 }
 
 // Tolerant of text that is not FEN-shaped: the running square index counts down across the ranks
@@ -149,6 +156,8 @@ bool Board::loadFen(const std::string& text, bool chess960) {
     readEnPassant(enPassant);
     halfMoveClock = readCounter(halfMoves);
     moveCounter = readCounter(fullMoves);
+    fenMoveCounter = moveCounter;
+    fenSideToMove = sideToMove;
     phase = 32 - colorPieceCount[WHITE] - colorPieceCount[BLACK];
     key = computeKey();
     keyHistory[historySlot(moveCounter)] = key;

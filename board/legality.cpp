@@ -13,6 +13,10 @@ bool moreThanOne(Bitboard set) {
     return (set & (set - 1)) != 0;
 }
 
+constexpr Bitboard FILE_A = 0x0101010101010101ULL;
+constexpr Bitboard FILE_H = FILE_A << 7;
+constexpr int PROMOTION_CHOICES = 4;  // knight, bishop, rook, queen
+
 }  // namespace
 
 // The enemy pieces of color that attack square, sliders seen through occupied.
@@ -78,18 +82,99 @@ bool Board::isLegal(const Move& move, const KingSafety& safety) const {
     return (safety.pinned & squareBit[from]) == 0 || (lineThrough[king][from] & squareBit[to]) != 0;
 }
 
+// The count asks the same of every move as isLegal does, but of whole destination sets at once:
+// a piece other than the king may go to the squares its attacks reach, less its own pieces, cut
+// to the checking line when in check and to its pin line when pinned; every destination of a
+// pawn on the rank before promotion stands for four moves. King steps, castling and en passant
+// are tested one by one, as isLegal tests them.
 int Board::countLegalMoves() const {
     const int us = sideToMove;
+    const int king = kingSquare[us];
     const KingSafety safety = kingSafety();
-    MoveIterator iterator;
+    if (king == NO_SQUARE) return countGeneratedMoves();
+    const Bitboard occupied = occupancy();
+    const Bitboard own = colorBitboard[us];
+    int legal = countKingMoves(occupied) + countEnPassantCaptures(safety);
+    if (moreThanOne(safety.checkers)) return legal;
+    Bitboard targets = ~own;
     if (safety.checkers != 0) {
-        generateEvasions(iterator, us);
+        targets = safety.checkers | betweenSquares[king][lowestSquare(safety.checkers)];
     } else {
-        generateAllMoves(iterator, us);
+        for (int wing : CASTLING_WINGS) legal += canCastle(us, wing) ? 1 : 0;
     }
-    const MoveList& list = *iterator.list;
+    const Bitboard diagonal =
+        pieceBitboard[pieceOf[us][BISHOP]] | pieceBitboard[pieceOf[us][QUEEN]];
+    const Bitboard straight = pieceBitboard[pieceOf[us][ROOK]] | pieceBitboard[pieceOf[us][QUEEN]];
+    const auto pinLine = [&](int from) {
+        return (safety.pinned & squareBit[from]) != 0 ? lineThrough[king][from] : ~Bitboard{0};
+    };
+    forEachSquare(pieceBitboard[pieceOf[us][KNIGHT]] & ~safety.pinned,
+                  [&](int from) { legal += bitCount(knightAttacks[from] & targets); });
+    forEachSquare(diagonal, [&](int from) {
+        legal += bitCount(bishopAttacks(from, occupied) & targets & pinLine(from));
+    });
+    forEachSquare(straight, [&](int from) {
+        legal += bitCount(rookAttacks(from, occupied) & targets & pinLine(from));
+    });
+    return legal + countPawnMoves(targets, safety.pinned);
+}
+
+// Every pseudo-legal move, for a side without a king, where isLegal passes them all.
+int Board::countGeneratedMoves() const {
+    MoveIterator iterator;
+    generateAllMoves(iterator, sideToMove);
+    return static_cast<int>(iterator.list->count);
+}
+
+// The king's steps to squares no enemy piece attacks once the king has left its own square.
+int Board::countKingMoves(Bitboard occupied) const {
+    const int us = sideToMove;
+    const int king = kingSquare[us];
+    const Bitboard withoutKing = occupied ^ squareBit[king];
     int legal = 0;
-    for (std::size_t i = 0; i < list.count; ++i) legal += isLegal(list.moves[i], safety) ? 1 : 0;
+    forEachSquare(kingAttacks[king] & ~colorBitboard[us],
+                  [&](int to) { legal += attackersOf(us, to, withoutKing) == 0 ? 1 : 0; });
+    return legal;
+}
+
+int Board::countEnPassantCaptures(const KingSafety& safety) const {
+    const Bitboard target = enPassantTarget(sideToMove);
+    if (target == 0) return 0;
+    const int to = lowestSquare(target);
+    int legal = 0;
+    forEachSquare(pawnAttacks[sideToMove ^ 1][to] & pieceBitboard[pieceOf[sideToMove][PAWN]],
+                  [&](int from) {
+                      legal += isLegal(Move{from, to, EMPTY, 0, MOVE_NORMAL}, safety) ? 1 : 0;
+                  });
+    return legal;
+}
+
+// Pushes and captures other than en passant to the target squares. The pawns that are not pinned
+// are counted as one set, shifted a rank forward (and a file aside for the captures), so each
+// destination set holds at most one move per square; a pinned pawn keeps to its pin line.
+int Board::countPawnMoves(Bitboard targets, Bitboard pinned) const {
+    const int us = sideToMove;
+    const int king = kingSquare[us];
+    const Bitboard pawns = pieceBitboard[pieceOf[us][PAWN]];
+    const Bitboard empty = ~occupancy();
+    const Bitboard enemy = colorBitboard[us ^ 1];
+    const Bitboard free = pawns & ~pinned;
+    const Bitboard singleSteps = oneRankForward(us, free) & empty;
+    const Bitboard doubleSteps =
+        oneRankForward(us, singleSteps & relativeRankMask(us, PAWN_START_RANK + 1)) & empty;
+    const Bitboard capturesTowardsA = oneRankForward(us, free & ~FILE_A) >> 1 & enemy;
+    const Bitboard capturesTowardsH = oneRankForward(us, free & ~FILE_H) << 1 & enemy;
+    const Bitboard lastRank = relativeRankMask(us, RANK_BEFORE_PROMOTION + 1);
+    const auto movesTo = [&](Bitboard destinations) {
+        return bitCount(destinations & ~lastRank) +
+               PROMOTION_CHOICES * bitCount(destinations & lastRank);
+    };
+    int legal = movesTo(singleSteps & targets) + movesTo(doubleSteps & targets) +
+                movesTo(capturesTowardsA & targets) + movesTo(capturesTowardsH & targets);
+    forEachSquare(pawns & pinned, [&](int from) {
+        const Bitboard reach = pushTargets(us, from) | (pawnAttacks[us][from] & enemy);
+        legal += movesTo(reach & targets & lineThrough[king][from]);
+    });
     return legal;
 }
 

@@ -9,6 +9,9 @@ namespace {
 // A pawn double step is the only pawn move that changes the square number by 16.
 constexpr int DOUBLE_STEP = 16;
 
+// Half-moves without a capture or a pawn move after which the fifty-move rule draws.
+constexpr int FIFTY_MOVE_PLIES = 100;
+
 // The king and at most one knight or bishop: too little to mate with.
 constexpr int LONE_MINOR_MATERIAL =
     pieceValue[WHITE_KING] + std::max(pieceValue[WHITE_KNIGHT], pieceValue[WHITE_BISHOP]);
@@ -253,6 +256,13 @@ bool Board::isInsufficientMaterial() const {
            material[WHITE] <= LONE_MINOR_MATERIAL && material[BLACK] <= LONE_MINOR_MATERIAL;
 }
 
+// A checkmate ends the game even when its move completes the fifty moves, so the fifty-move rule
+// draws only a side to move that is not mated; the mate is looked for only then, and only in check.
 bool Board::isDraw() const {
-    return isRepetition() || isInsufficientMaterial() || halfMoveClock > 99;
+    return isRepetition() || isInsufficientMaterial() ||
+           (halfMoveClock >= FIFTY_MOVE_PLIES && !isCheckmate());
+}
+
+bool Board::isCheckmate() const {
+    return inCheck(sideToMove) && countLegalMoves() == 0;
 }

@@ -15,7 +15,7 @@ constexpr int SELF_TEST_PASSES = 1000000;
 // come back unchanged each time, which the two key lines confirm.
 void Board::selfTest() {
     print("");
-    const long t0 = processorTimeMs();
+    const std::int64_t t0 = processorTimeMicros();
     const int side = sideToMove;
     std::uint64_t pairs = 0;
     MoveList list;
@@ -30,14 +30,14 @@ void Board::selfTest() {
         }
     }
     // One reading of the clock for both lines, so that the rate is that of the time printed.
-    const long elapsedMs = processorTimeMs() - t0;
+    const std::int64_t elapsedMicros = processorTimeMicros() - t0;
     writeLine("sideToMove:  " + std::to_string(sideToMove));
     writeLine("Key inc:     " + std::to_string(key));
     writeLine("Key gen:     " + std::to_string(computeKey()));
-    writeLine("Time:        " + std::to_string(elapsedMs));
+    writeLine("Time:        " + std::to_string(elapsedMicros / 1000));
     writeLine("Perft:       " + std::to_string(pairs));
     writeLine("MoveCounter: " + std::to_string(moveCounter));
-    writeLine("NPS:         " + std::to_string(perSecond(pairs, elapsedMs)));
+    writeLine("NPS:         " + std::to_string(perSecond(pairs, elapsedMicros)));
 }
 
 void runBoardSelfTests() {

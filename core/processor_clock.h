@@ -18,10 +18,6 @@ inline std::int64_t processorTimeMicros() {
     return microsOf(CLOCK_PROCESS_CPUTIME_ID);
 }
 
-inline long processorTimeMs() {
-    return static_cast<long>(processorTimeMicros() / 1000);
-}
-
 // The calling thread's processor time. A search measures its budget on its own thread's time:
 // with helper threads searching beside it, the program's processor time runs several times as
 // fast as the search's, and with none the two differ only by the idle command loop's time.

@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
-// count per elapsedMs milliseconds, scaled to a second; the count itself when no measurable time
+// count per elapsedMicros microseconds, scaled to a second. Microseconds, since a count of
+// milliseconds is 0 for most of the first one and coarse for the next few; 0 when no time at all
 // has passed, since a rate cannot be measured then and hosts expect a number.
-inline std::uint64_t perSecond(std::uint64_t count, std::int64_t elapsedMs) {
-    constexpr std::uint64_t MS_PER_SECOND = 1000;
-    if (elapsedMs <= 0) return count;
-    return count * MS_PER_SECOND / static_cast<std::uint64_t>(elapsedMs);
+inline std::uint64_t perSecond(std::uint64_t count, std::int64_t elapsedMicros) {
+    constexpr std::uint64_t MICROS_PER_SECOND = 1000000;
+    if (elapsedMicros <= 0) return 0;
+    return count * MICROS_PER_SECOND / static_cast<std::uint64_t>(elapsedMicros);
 }

@@ -1,10 +1,17 @@
 // Rook, bishop and queen attacks by magic multiplication with a separate shift per square: the
 // relevant occupancy times the square's magic, shifted right, indexes that square's own sub-table
 // of precomputed attack sets. The sub-tables are filled once by initSlidingAttacks() at start-up.
+//
+// A 32-bit target would need three multiplies and a register pair for the 64-bit product. There
+// each half of the relevant occupancy is multiplied by a 32-bit magic of its own and the top bits
+// of the two products' exclusive or index the sub-table: two multiplies, one register. Its magics
+// were found by a random search over sparse pairs, one index bit per relevant square; the attack
+// sets they look up are the same.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "core/bitops.h"
 #include "core/types.h"
@@ -17,27 +24,48 @@ extern const std::array<Bitboard, 64> bishopMagics;
 extern const std::array<int, 64> rookShifts;
 extern const std::array<int, 64> bishopShifts;
 
+struct SplitMagic {
+    std::uint32_t low;
+    std::uint32_t high;
+};
+extern const std::array<SplitMagic, 64> rookSplitMagics;
+extern const std::array<SplitMagic, 64> bishopSplitMagics;
+extern const std::array<int, 64> rookSplitShifts;
+extern const std::array<int, 64> bishopSplitShifts;
+
 // Each square's own sub-table inside one flat array per piece kind.
 extern const std::array<Bitboard*, 64> rookAttackTable;
 extern const std::array<Bitboard*, 64> bishopAttackTable;
 
-// The top bits of the product of relevant occupancy and magic. Every shift is above 32, so a 32-bit
-// target reads them from the product's upper half with one 32-bit shift, instead of shifting a
-// register pair by an amount it would have to test against 32.
 inline std::size_t magicIndex(Bitboard relevantOccupancy, Bitboard magic, int shift) {
-    const Bitboard product = relevantOccupancy * magic;
-    if (SPLIT_SQUARE_SETS) return highHalf(product) >> (shift - 32);
-    return static_cast<std::size_t>(product >> shift);
+    return static_cast<std::size_t>((relevantOccupancy * magic) >> shift);
+}
+
+inline std::size_t splitMagicIndex(Bitboard relevantOccupancy, SplitMagic magic, int shift) {
+    return (lowHalf(relevantOccupancy) * magic.low ^ highHalf(relevantOccupancy) * magic.high) >>
+           shift;
+}
+
+// Where in the square's sub-table the attack set of a relevant occupancy stands.
+inline std::size_t rookIndex(int square, Bitboard relevantOccupancy) {
+    if (SPLIT_SQUARE_SETS)
+        return splitMagicIndex(relevantOccupancy, rookSplitMagics[square], rookSplitShifts[square]);
+    return magicIndex(relevantOccupancy, rookMagics[square], rookShifts[square]);
+}
+
+inline std::size_t bishopIndex(int square, Bitboard relevantOccupancy) {
+    if (SPLIT_SQUARE_SETS)
+        return splitMagicIndex(relevantOccupancy, bishopSplitMagics[square],
+                               bishopSplitShifts[square]);
+    return magicIndex(relevantOccupancy, bishopMagics[square], bishopShifts[square]);
 }
 
 inline Bitboard rookAttacks(int square, Bitboard occupancy) {
-    return rookAttackTable[square][magicIndex(occupancy & rookMasks[square], rookMagics[square],
-                                              rookShifts[square])];
+    return rookAttackTable[square][rookIndex(square, occupancy & rookMasks[square])];
 }
 
 inline Bitboard bishopAttacks(int square, Bitboard occupancy) {
-    return bishopAttackTable[square][magicIndex(occupancy & bishopMasks[square],
-                                                bishopMagics[square], bishopShifts[square])];
+    return bishopAttackTable[square][bishopIndex(square, occupancy & bishopMasks[square])];
 }
 
 inline Bitboard queenAttacks(int square, Bitboard occupancy) {

@@ -61,7 +61,9 @@ int Evaluator::evaluate(const Board& board, int alpha, int beta) const {
     if (base < alpha - LAZY_MARGIN || base > beta + LAZY_MARGIN) return clampScore(base);
 
     // 3. Pawn structure and castling.
-    const int structure = evalPawnStructure(board, us) - evalPawnStructure(board, them);
+    const PawnCache::Entry& pawns = pawnCache.entryFor(board);
+    const int structure = castlingBonus(board, us) - castlingBonus(board, them) +
+                          pawns.terms[us].score(board.phase) - pawns.terms[them].score(board.phase);
 
     // 4. Mobility and pressure on the enemy king, each side's against the other's.
     int ourKingAttack = 0;

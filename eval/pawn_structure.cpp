@@ -66,11 +66,8 @@ Bitboard frontSpanShadow(Bitboard pawns, int color) {
 
 }  // namespace
 
-int evalPawnStructure(const Board& board, int color) {
-    const int phase = board.phase;
-    const Bitboard own = board.pieceBitboard[pieceOf[color][PAWN]];
-    const Bitboard all = own | board.pieceBitboard[pieceOf[color ^ 1][PAWN]];
-
+PawnTerms pawnTerms(Bitboard own, Bitboard enemy, int color) {
+    const Bitboard all = own | enemy;
     const Bitboard doubled = own & (squaresAbove(own) | squaresBelow(own));
     const Bitboard isolated = own & ~besideOnTheRank(filesOf(own));
     // Not isolated, yet no own pawn on a square around it, in front and behind included.
@@ -78,15 +75,54 @@ int evalPawnStructure(const Board& board, int color) {
     // Own pawns ahead block a passer just as the opponent's do.
     const Bitboard passed = own & ~frontSpanShadow(all, color);
 
-    int score = board.castled[color] && phase <= LAST_CASTLED_PHASE ? CASTLED_BONUS : 0;
-    score -= DOUBLED_PENALTY * bitCount(doubled) + ISOLATED_PENALTY * bitCount(isolated) +
-             UNCONNECTED_PENALTY * bitCount(unconnected);
-    const bool weakPassersCountLess = phase <= LAST_WEAK_PASSER_PHASE;
+    PawnTerms terms{};
+    terms.formation =
+        -(DOUBLED_PENALTY * bitCount(doubled) + ISOLATED_PENALTY * bitCount(isolated) +
+          UNCONNECTED_PENALTY * bitCount(unconnected));
     forEachSquare(passed, [&](int square) {
         const int rank = squareRank[square];
         const bool weak = ((isolated | unconnected) & squareBit[square]) != 0;
-        score += weak && weakPassersCountLess ? passedBonusLow[color][rank]
-                                              : passedBonusHigh[color][rank];
+        terms.passedEarly += weak ? passedBonusLow[color][rank] : passedBonusHigh[color][rank];
+        terms.passedLate += passedBonusHigh[color][rank];
     });
-    return score;
+    return terms;
+}
+
+int PawnTerms::score(int phase) const {
+    return formation + (phase <= LAST_WEAK_PASSER_PHASE ? passedEarly : passedLate);
+}
+
+int castlingBonus(const Board& board, int color) {
+    return board.castled[color] && board.phase <= LAST_CASTLED_PHASE ? CASTLED_BONUS : 0;
+}
+
+int evalPawnStructure(const Board& board, int color) {
+    const PawnTerms terms = pawnTerms(board.pieceBitboard[pieceOf[color][PAWN]],
+                                      board.pieceBitboard[pieceOf[color ^ 1][PAWN]], color);
+    return castlingBonus(board, color) + terms.score(board.phase);
+}
+
+namespace {
+
+// Both colours' pawns, their halves mixed by two 32-bit multiplies, so that the 32-bit build
+// computes the slot as cheaply as the 64-bit one.
+std::uint32_t pawnMix(Bitboard white, Bitboard black) {
+    const std::uint32_t whiteHalves = lowHalf(white) ^ (highHalf(white) * 0x85EBCA6Bu);
+    const std::uint32_t blackHalves = lowHalf(black) ^ (highHalf(black) * 0xC2B2AE35u);
+    return (whiteHalves ^ (blackHalves * 0x27D4EB2Fu)) * 0x9E3779B1u;
+}
+
+}  // namespace
+
+const PawnCache::Entry& PawnCache::entryFor(const Board& board) {
+    const Bitboard white = board.pieceBitboard[WHITE_PAWN];
+    const Bitboard black = board.pieceBitboard[BLACK_PAWN];
+    Entry& entry = entries[pawnMix(white, black) >> (32 - INDEX_BITS)];
+    if (entry.white != white || entry.black != black) {
+        entry.white = white;
+        entry.black = black;
+        entry.terms[WHITE] = pawnTerms(white, black, WHITE);
+        entry.terms[BLACK] = pawnTerms(black, white, BLACK);
+    }
+    return entry;
 }

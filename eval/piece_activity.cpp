@@ -27,6 +27,31 @@ struct KingTarget {
           closenessTo(kingSquare < SQUARE_COUNT ? closeness[kingSquare] : NO_KING_CLOSENESS) {}
 };
 
+// What one kind of piece scores by in the game's phase: the squares its mobility counts, its
+// mobility weight, how many squares an average piece of the kind reaches, and its weight for
+// closeness to the opposing king.
+struct PieceKind {
+    Bitboard countedSquares;
+    int mobilityWeight;
+    int baseline;
+    int closenessWeight;
+};
+
+// The mobility of the pieces of one kind, each against the kind's baseline, and their closeness
+// to the opposing king, added up; returns every square they reach together.
+template <typename AttacksFrom>
+Bitboard addPieceKind(Bitboard pieces, const PieceKind& kind, AttacksFrom attacksFrom,
+                      const KingTarget& king, int& mobility, int& kingAttack) {
+    Bitboard reach = 0;
+    forEachSquare(pieces, [&](int square) {
+        const Bitboard attacks = attacksFrom(square);
+        mobility += kind.mobilityWeight * (bitCount(attacks & kind.countedSquares) - kind.baseline);
+        reach |= attacks;
+        kingAttack += kind.closenessWeight * king.closenessTo[square];
+    });
+    return reach;
+}
+
 }  // namespace
 
 int evalPieceActivity(const Board& board, int color, int& kingAttack) {
@@ -34,43 +59,33 @@ int evalPieceActivity(const Board& board, int color, int& kingAttack) {
     const Bitboard occupied = board.occupancy();
     const KingTarget king(board.kingSquare[color ^ 1]);
     const Bitboard* pieces = board.pieceBitboard;
+    constexpr Bitboard EVERY_SQUARE = ~Bitboard{0};
 
     int mobility = 0;
     kingAttack = 0;
 
+    const auto reachOf = [&](int type, const PieceKind& kind, auto attacksFrom) {
+        return addPieceKind(pieces[pieceOf[color][type]], kind, attacksFrom, king, mobility,
+                            kingAttack);
+    };
+
     // Knights count only the empty squares they reach and have no closeness term.
-    Bitboard knightReach = 0;
-    forEachSquare(pieces[pieceOf[color][KNIGHT]], [&](int square) {
-        const Bitboard attacks = knightAttacks[square];
-        mobility += knightMobilityWeight[phase] * (bitCount(attacks & ~occupied) - KNIGHT_BASELINE);
-        knightReach |= attacks;
-    });
+    const Bitboard knightReach =
+        reachOf(KNIGHT, {~occupied, knightMobilityWeight[phase], KNIGHT_BASELINE, 0},
+                [](int square) { return knightAttacks[square]; });
 
     // Sliders count every square they reach, the first blocker of either colour included.
-    Bitboard bishopReach = 0;
-    forEachSquare(pieces[pieceOf[color][BISHOP]], [&](int square) {
-        const Bitboard attacks = bishopAttacks(square, occupied);
-        mobility += bishopMobilityWeight[phase] * (bitCount(attacks) - BISHOP_BASELINE);
-        bishopReach |= attacks;
-        kingAttack += bishopClosenessWeight[phase] * king.closenessTo[square];
-    });
-
-    Bitboard rookReach = 0;
-    forEachSquare(pieces[pieceOf[color][ROOK]], [&](int square) {
-        const Bitboard attacks = rookAttacks(square, occupied);
-        mobility += rookMobilityWeight[phase] * (bitCount(attacks) - ROOK_BASELINE);
-        rookReach |= attacks;
-        kingAttack += rookClosenessWeight[phase] * king.closenessTo[square];
-    });
-
+    const Bitboard bishopReach = reachOf(
+        BISHOP,
+        {EVERY_SQUARE, bishopMobilityWeight[phase], BISHOP_BASELINE, bishopClosenessWeight[phase]},
+        [occupied](int square) { return bishopAttacks(square, occupied); });
+    const Bitboard rookReach = reachOf(
+        ROOK, {EVERY_SQUARE, rookMobilityWeight[phase], ROOK_BASELINE, rookClosenessWeight[phase]},
+        [occupied](int square) { return rookAttacks(square, occupied); });
     // The queen's mobility weighs 1 in every phase.
-    Bitboard queenReach = 0;
-    forEachSquare(pieces[pieceOf[color][QUEEN]], [&](int square) {
-        const Bitboard attacks = queenAttacks(square, occupied);
-        mobility += bitCount(attacks) - QUEEN_BASELINE;
-        queenReach |= attacks;
-        kingAttack += queenClosenessWeight[phase] * king.closenessTo[square];
-    });
+    const Bitboard queenReach =
+        reachOf(QUEEN, {EVERY_SQUARE, 1, QUEEN_BASELINE, queenClosenessWeight[phase]},
+                [occupied](int square) { return queenAttacks(square, occupied); });
 
     // Each kind's reach is counted as one set, so a zone square two pieces attack counts once;
     // the knights earn a single bonus however much of the zone they cover.

@@ -42,7 +42,14 @@ std::uint64_t ratePerSecond(std::uint64_t count, double seconds) {
 std::unique_ptr<TranspositionTable> freshBenchTable(long sizeMb) {
     std::string failure;
     std::unique_ptr<TranspositionTable> table = TranspositionTable::create(sizeMb, failure);
-    if (!table) writeLine(failure);
+    if (!table) {
+        writeLine(failure);
+        return table;
+    }
+    // A new table's pages are the kernel's until first written; writing them all here keeps the
+    // kernel's work of handing them out, and its share of the table's memory, out of the timed
+    // search that follows, as in a game, where the table is the one the earlier moves filled.
+    table->clear();
     return table;
 }
 

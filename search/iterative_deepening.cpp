@@ -44,13 +44,14 @@ void SearchWorker::search(const Board& board, const SearchLimits& searchLimits) 
     // 1. The search works on its own copy; the caller's board is never touched.
     Board position(board);
     limits = searchLimits;
+    scoreForm = search_report::ScoreForm{limits.showWdl, position.fullMoveNumber()};
 
     // 2. Nothing learnt in an earlier search carries over except the table.
     resetPerSearchState();
 
     // 3. The clocks start: a timed search stops a little before its budget ends, so that the
     //    answer still arrives in time.
-    timeManager.start(limits);
+    timeManager.start(limits, position.sideToMove);
 
     // 4. The search itself; its time and node count stay for the caller and the other threads.
     lastScore = iterativeDeepening(position);
@@ -217,7 +218,7 @@ int SearchWorker::iterativeDeepening(Board& board) {
         if (stopped) break;
 
         // 10. "go mate": a mate in the moves asked for, or sooner, is what was looked for.
-        if (limits.mode == MATE && score > 0 && isMateScore(score) &&
+        if (limits.seeksMate() && score > 0 && isMateScore(score) &&
             mateMoves(score) <= limits.mate) {
             break;
         }
@@ -417,7 +418,7 @@ int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
 search_report::Progress SearchWorker::progressAt(int depth, int selDepthReached) const {
     return search_report::Progress{depth,
                                    selDepthReached,
-                                   timeManager.elapsedMs(),
+                                   timeManager.elapsedMicros(),
                                    reportedNodes(),
                                    table->hashFullPermille(),
                                    tablebase::largestPieces() > 0,
@@ -428,14 +429,14 @@ search_report::Progress SearchWorker::progressAt(int depth, int selDepthReached)
 void SearchWorker::reportLine(const PvLine& line, int score, int depth, int selDepthReached,
                               int lower, int upper) const {
     if (!reports()) return;
-    search_report::reportLine(progressAt(depth, selDepthReached), line, score,
+    search_report::reportLine(progressAt(depth, selDepthReached), scoreForm, line, score,
                               search_report::Window{lower, upper});
 }
 
 void SearchWorker::reportKeptLines(int depth, int selDepthReached) const {
     if (!reports()) return;
-    search_report::reportRankedLines(progressAt(depth, selDepthReached), manager->keptLines(),
-                                     manager->reportedLineCount());
+    search_report::reportRankedLines(progressAt(depth, selDepthReached), scoreForm,
+                                     manager->keptLines(), manager->reportedLineCount());
 }
 
 // The main search's end: the helpers are asked to stop first, but not waited for, since the

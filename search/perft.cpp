@@ -1,39 +1,47 @@
-// Counting the leaves of the legal move tree through the search's own move picker, so that the
-// staged generation is checked against the published counts.
-#include <algorithm>
+// Counting the leaves of the legal move tree, to check move generation, make and unmake against
+// the published counts and to time them.
 #include <string>
 
 #include "core/output.h"
 #include "core/processor_clock.h"
-#include "search/move_picker.h"
 #include "search/search_worker.h"
 
-std::int64_t SearchWorker::perft(Board& board, int depth, int ply) {
-    if (depth <= 0) return 1;  // negative depths count like 0
-    const long startMs = ply == 1 ? threadProcessorTimeMs() : 0;
-    const std::int64_t total = perftLeaves(board, depth, ply);
-    if (ply == 1 && outputEnabled) {
-        writeLine("Node count: " + std::to_string(total));
-        writeLine("Time: " + std::to_string(threadProcessorTimeMs() - startMs));
+namespace {
+
+// The last ply is counted from the legal moves without making them. Above it every move of the
+// complete generation (the evasions in check) is tested for legality before it is made, and only
+// the legal ones are made: perft counts, and ordering the moves would only cost time. The staged
+// generators the picker uses are checked against the complete one by the board's tests.
+std::int64_t perftLeaves(Board& board, int depth) {
+    if (depth == 1) return board.countLegalMoves();
+    const KingSafety safety = board.kingSafety();
+    MoveIterator moves;
+    if (safety.checkers != 0) {
+        board.generateEvasions(moves, board.sideToMove);
+    } else {
+        board.generateAllMoves(moves, board.sideToMove);
+    }
+    const MoveList& list = *moves.list;
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < list.count; ++i) {
+        if (!board.isLegal(list.moves[i], safety)) continue;
+        UndoRecord undo;
+        board.makeMove(list.moves[i], undo);
+        total += perftLeaves(board, depth - 1);
+        board.unmakeMove(undo);
     }
     return total;
 }
 
-// The last ply is counted from the legal moves without making them. Above it the picker hands out
-// the moves, each is tested for legality before it is made, and only the legal ones are made.
-std::int64_t SearchWorker::perftLeaves(Board& board, int depth, int ply) {
-    if (depth == 1) return board.countLegalMoves();
-    const KingSafety safety = board.kingSafety();
-    const bool inCheck = safety.checkers != 0;
-    MovePicker picker(ordering, table, board, NO_MOVE, inCheck, std::min(ply, MAX_PLY));
-    std::int64_t total = 0;
-    Move move;
-    while (picker.next(move)) {
-        if (!board.isLegal(move, safety)) continue;
-        UndoRecord undo;
-        board.makeMove(move, undo);
-        total += perftLeaves(board, depth - 1, ply + 1);
-        board.unmakeMove(undo);
+}  // namespace
+
+std::int64_t SearchWorker::perft(Board& board, int depth, int ply) {
+    if (depth <= 0) return 1;  // negative depths count like 0
+    const long startMs = ply == 1 ? threadProcessorTimeMs() : 0;
+    const std::int64_t total = perftLeaves(board, depth);
+    if (ply == 1 && outputEnabled) {
+        writeLine("Node count: " + std::to_string(total));
+        writeLine("Time: " + std::to_string(threadProcessorTimeMs() - startMs));
     }
     return total;
 }

@@ -1,7 +1,8 @@
-// The limits of one search, as one value: the command parser fills it from a "go" line, the
-// controller resolves the time budget for the side to move and queues a copy with the request,
-// and the search reads nothing else to decide how deep it goes, when the clock ends it and when
-// it may answer.
+// The limits of one search, as one value: what the GUI asked for, by its "go" line and by the
+// options that shape a search. The command parser fills it from the line, the controller adds the
+// options and queues a copy with the request, and the search reads nothing else to decide how
+// deep it goes, when the clock ends it (its time manager works the budget out from the clock of
+// the side to move) and when it may answer.
 #pragma once
 
 #include <algorithm>
@@ -67,15 +68,21 @@ struct TablebaseRoot {
 
 struct SearchLimits {
     SearchMode mode = CLOCK;
-    int depth = FIXED_MODE_DEPTH;  // read by DEPTH searches
+    int depth = FIXED_MODE_DEPTH;  // read by DEPTH searches and by clock searches that give one
     long whiteTime = 0;
     long whiteIncrement = 0;
     long blackTime = 0;
     long blackIncrement = 0;
     int movesToGo = 0;
     long moveTime = 0;
-    std::uint64_t nodes = 0;  // read by NODES searches
-    int mate = 0;             // moves, read by MATE searches
+    std::uint64_t nodes = 0;  // read by NODES searches and by clock searches that give one
+    int mate = 0;             // moves, read by MATE searches and by clock searches that give one
+    // A clock line may give a depth, a node count or a mate to look for as well ("go wtime ...
+    // depth 8", as GUIs send for their levels): the search then ends at whichever of them, or
+    // of the clock, it reaches first.
+    bool clockDepth = false;
+    bool clockNodes = false;
+    bool clockMate = false;
     // "searchmoves": the root searches only these legal moves; empty for every move.
     std::vector<Move> searchMoves;
     // Root lines reported per iteration (the MultiPV option when the go arrived), 1 ...
@@ -88,13 +95,12 @@ struct SearchLimits {
     // full strength.
     int playingElo = UNLIMITED_ELO;
     TablebaseSettings tablebase;
-    // Processor time the search may spend, in milliseconds; set by the controller from the clock
-    // of the side to move when it queues the search, read only by timed searches.
-    long timeBudgetMs = 0;
-    // Wall time the search may take from the arrival of its go, in milliseconds, whatever
-    // processor time it has had; 0 for none. Set by the controller like the budget: the clock's
-    // cap for the GUI's reserve, or the move time.
-    long wallBudgetMs = 0;
+    // Each reported score followed by its win, draw and loss chances (the UCI_ShowWDL option when
+    // the go arrived).
+    bool showWdl = false;
+    // Milliseconds the GUI or a network loses passing each move on (the Move Overhead option when
+    // the go arrived): the time manager keeps them back from every clock budget.
+    long moveOverheadMs = 0;
     // When the go arrived, on the wall clock in microseconds. Not part of what a go asks for:
     // equal requests may differ in it.
     std::int64_t arrivalWallMicros = 0;
@@ -107,20 +113,28 @@ struct SearchLimits {
         limits.depth = depth;
         return limits;
     }
+    // On the clock, with remainingMs left for each side and no increment.
+    static SearchLimits onClock(long remainingMs) {
+        SearchLimits limits;
+        limits.whiteTime = remainingMs;
+        limits.blackTime = remainingMs;
+        return limits;
+    }
 
     // The deepest iteration the search may start; the search bounds it further by its ply
     // capacity.
     int depthBound() const {
         switch (mode) {
             case DEPTH:
-                return depth;
+                return heldDepth();
             case MATE:
-                // Mate in n moves is 2n - 1 plies; two more leave room for the defence.
-                return static_cast<int>(std::clamp(2L * mate + 1, 1L, long{MAX_SEARCH_DEPTH}));
+                return mateDepth();
             case MOVES_TO_GO:
             case SEARCH_MOVES:
                 return FIXED_MODE_DEPTH;
             case CLOCK:
+                return std::min(clockDepth ? heldDepth() : MAX_SEARCH_DEPTH,
+                                clockMate ? mateDepth() : MAX_SEARCH_DEPTH);
             case MOVE_TIME:
             case INFINITE:
             case NODES:
@@ -134,7 +148,11 @@ struct SearchLimits {
     // Whether the time budget ends the search (once it no longer ponders).
     bool timed() const { return mode == CLOCK || mode == MOVE_TIME; }
     // Whether a limit the search looks at as it goes (the clock or the node count) ends it.
-    bool endsByPolledLimit() const { return timed() || mode == NODES; }
+    bool endsByPolledLimit() const { return timed() || countsNodes(); }
+    // Whether the search ends once it has searched nodes nodes.
+    bool countsNodes() const { return mode == NODES || (mode == CLOCK && clockNodes); }
+    // Whether the search ends once it has found a mate in mate moves or fewer.
+    bool seeksMate() const { return mode == MATE || (mode == CLOCK && clockMate); }
 
     // Whether "ponderhit" turns the search into the search its line describes: a ponder search
     // whose line sets a limit of its own. Any other search ends on "ponderhit" as on "stop".
@@ -154,13 +172,20 @@ struct SearchLimits {
                whiteIncrement == other.whiteIncrement && blackTime == other.blackTime &&
                blackIncrement == other.blackIncrement && movesToGo == other.movesToGo &&
                moveTime == other.moveTime && nodes == other.nodes && mate == other.mate &&
-               multiPv == other.multiPv && ponder == other.ponder &&
-               playingElo == other.playingElo && tablebase == other.tablebase &&
-               timeBudgetMs == other.timeBudgetMs && wallBudgetMs == other.wallBudgetMs &&
-               sameSearchMoves(other);
+               clockDepth == other.clockDepth && clockNodes == other.clockNodes &&
+               clockMate == other.clockMate && multiPv == other.multiPv && ponder == other.ponder &&
+               playingElo == other.playingElo && moveOverheadMs == other.moveOverheadMs &&
+               showWdl == other.showWdl && tablebase == other.tablebase && sameSearchMoves(other);
     }
 
 private:
+    // A requested depth, held to 1 ... MAX_SEARCH_DEPTH.
+    int heldDepth() const { return std::clamp(depth, 1, MAX_SEARCH_DEPTH); }
+    // Mate in n moves is 2n - 1 plies; two more leave room for the defence.
+    int mateDepth() const {
+        return static_cast<int>(std::clamp(2L * mate + 1, 1L, long{MAX_SEARCH_DEPTH}));
+    }
+
     bool sameSearchMoves(const SearchLimits& other) const {
         if (searchMoves.size() != other.searchMoves.size()) return false;
         for (const Move& move : searchMoves) {

@@ -14,7 +14,7 @@
 #include "search/search_limits.h"
 #include "search/strength.h"
 
-class SearchThreads;
+class ThreadPool;
 
 class SearchManager {
 public:
@@ -53,7 +53,7 @@ public:
     void setAnswer(const std::string& line) { answer = line; }
 
     // The helper threads of the running search; null for a search of its own.
-    void setHelpers(SearchThreads* threads) { helpers = threads; }
+    void setHelpers(ThreadPool* pool) { helpers = pool; }
     // Their published nodes so far.
     std::uint64_t helperNodes() const;
     std::uint64_t helperTablebaseHits() const;
@@ -69,5 +69,5 @@ private:
     int completedLineCount = 0;
     ChoiceRandom choiceRandom;
     std::string answer;
-    SearchThreads* helpers = nullptr;
+    ThreadPool* helpers = nullptr;
 };

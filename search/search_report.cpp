@@ -7,6 +7,7 @@
 #include "core/rate.h"
 #include "core/score.h"
 #include "search/move_facts.h"
+#include "search/wdl_model.h"
 
 namespace search_report {
 
@@ -26,9 +27,11 @@ bool showsTablebaseScore(const Progress& progress, int score) {
     return progress.tablebaseRoot.ranked && !isMateScore(score);
 }
 
-std::string scoreText(const Progress& progress, int score, const Window& window) {
+// The score, its bound if it is one, and its chances if the form asks for them.
+std::string scoreText(const Progress& progress, int score, Window window, const ScoreForm& form) {
     if (showsTablebaseScore(progress, score)) {
-        return " score cp " + std::to_string(progress.tablebaseRoot.score);
+        score = progress.tablebaseRoot.score;
+        window = exactWindow();
     }
     std::string text = " score ";
     if (isMateScore(score)) {
@@ -41,6 +44,7 @@ std::string scoreText(const Progress& progress, int score, const Window& window)
     } else if (score <= window.lower) {
         text += " upperbound";
     }
+    if (form.withChances) text += " " + wdlText(winDrawLoss(score, form.fullMoveNumber));
     return text;
 }
 
@@ -50,16 +54,22 @@ std::string hitsText(const Progress& progress) {
                                : std::string();
 }
 
-// The rate and the hits, which end the counts of every line that gives a rate.
+// The time in the milliseconds a report gives.
+std::string timeText(const Progress& progress) {
+    constexpr std::int64_t MICROS_PER_MS = 1000;
+    return " time " + std::to_string(progress.elapsedMicros / MICROS_PER_MS);
+}
+
+// The rate, from the microseconds, and the hits, which end the counts of every line that gives a
+// rate.
 std::string rateText(const Progress& progress) {
-    return " nps " + std::to_string(perSecond(progress.nodes, progress.timeMs)) +
+    return " nps " + std::to_string(perSecond(progress.nodes, progress.elapsedMicros)) +
            hitsText(progress);
 }
 
 // The counts of a line with a score.
 std::string scoredCountsText(const Progress& progress) {
-    return " time " + std::to_string(progress.timeMs) + " nodes " + std::to_string(progress.nodes) +
-           rateText(progress);
+    return timeText(progress) + " nodes " + std::to_string(progress.nodes) + rateText(progress);
 }
 
 std::string pvText(const PvLine& line) {
@@ -70,9 +80,8 @@ std::string pvText(const PvLine& line) {
 
 // The counts once more after the lines of an iteration, with the table's fill.
 void reportCounts(const Progress& progress) {
-    writeLine("info nodes " + std::to_string(progress.nodes) + " time " +
-              std::to_string(progress.timeMs) + rateText(progress) + " hashfull " +
-              std::to_string(progress.hashFull));
+    writeLine("info nodes " + std::to_string(progress.nodes) + timeText(progress) +
+              rateText(progress) + " hashfull " + std::to_string(progress.hashFull));
 }
 
 }  // namespace
@@ -89,20 +98,22 @@ int mateMoves(int score) {
     return score > 0 ? (MATE_VALUE + 1 - score) / 2 : (-MATE_VALUE - score) / 2;
 }
 
-void reportLine(const Progress& progress, const PvLine& line, int score, const Window& window) {
+void reportLine(const Progress& progress, const ScoreForm& form, const PvLine& line, int score,
+                const Window& window) {
     if (line.length == 0 || !search_facts::hasMove(line.moves[0])) return;
     writeLine(depthsText(progress.depth, progress.selDepth));
-    writeLine(depthText(progress.depth) + scoreText(progress, score, window) +
+    writeLine(depthText(progress.depth) + scoreText(progress, score, window, form) +
               scoredCountsText(progress) + pvText(line));
     reportCounts(progress);
 }
 
-void reportRankedLines(const Progress& progress, const RankedLine* lines, int count) {
+void reportRankedLines(const Progress& progress, const ScoreForm& form, const RankedLine* lines,
+                       int count) {
     const std::string head = depthsText(progress.depth, progress.selDepth) + " multipv ";
     for (int i = 0; i < count; ++i) {
         writeLine(head + std::to_string(i + 1) +
-                  scoreText(progress, lines[i].score, exactWindow()) + scoredCountsText(progress) +
-                  pvText(lines[i].line));
+                  scoreText(progress, lines[i].score, exactWindow(), form) +
+                  scoredCountsText(progress) + pvText(lines[i].line));
     }
     reportCounts(progress);
 }

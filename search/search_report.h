@@ -18,9 +18,9 @@ namespace search_report {
 struct Progress {
     int depth;
     int selDepth;
-    long timeMs;          // wall time since the search started
-    std::uint64_t nodes;  // of every thread
-    int hashFull;         // the table's fill, per mille
+    std::int64_t elapsedMicros;  // wall time since the search started
+    std::uint64_t nodes;         // of every thread
+    int hashFull;                // the table's fill, per mille
     // Whether tables are loaded; then every line with counts gives the probes of every thread
     // that found a value.
     bool tablebases;
@@ -28,6 +28,13 @@ struct Progress {
     // What the tables say of the root: when they ranked it, their outcome is the score shown,
     // unless the search's own score is a mate.
     TablebaseRoot tablebaseRoot;
+};
+
+// How a score reads: alone, or followed by its win, draw and loss chances (the UCI_ShowWDL option)
+// at the root's full-move number.
+struct ScoreForm {
+    bool withChances;
+    int fullMoveNumber;
 };
 
 // The window a score was searched in: a score on or beyond an edge is only a bound.
@@ -45,9 +52,11 @@ int mateMoves(int score);
 
 // The line of a single-line search: the iteration's depth, then its score and line, then the
 // counts. Nothing for an empty line.
-void reportLine(const Progress& progress, const PvLine& line, int score, const Window& window);
+void reportLine(const Progress& progress, const ScoreForm& form, const PvLine& line, int score,
+                const Window& window);
 // The ranked lines of a MultiPV iteration, each exact and numbered from 1, then the counts once.
-void reportRankedLines(const Progress& progress, const RankedLine* lines, int count);
+void reportRankedLines(const Progress& progress, const ScoreForm& form, const RankedLine* lines,
+                       int count);
 // The root move being searched, and its number among the root moves of the pass.
 void reportCurrentMove(const Move& move, int number);
 // A pass of the root moves is done: its depth, its deepest ply and the nodes so far.

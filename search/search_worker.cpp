@@ -17,11 +17,11 @@ void SearchWorker::attach(TranspositionTable* hashTable, const std::atomic<bool>
     ponderHit = ponderHitFlag;
 }
 
-// The clocks of a timed search, or the node count of "go nodes" over all threads; nothing while
-// the search ponders.
+// The clocks of a timed search, and the node count over all threads of a search that counts
+// nodes; nothing while the search ponders.
 bool SearchWorker::limitReached() const {
     if (pondering()) return false;
-    if (limits.mode == NODES) return reportedNodes() >= limits.nodes;
+    if (limits.countsNodes() && reportedNodes() >= limits.nodes) return true;
     return limits.timed() && timeManager.outOfTime();
 }
 

@@ -54,8 +54,8 @@ public:
     // while it ponders, or under "go infinite", holds its final report until it is asked for.
     // Needs attach() first.
     void search(const Board& board, const SearchLimits& searchLimits);
-    // Leaves of the legal move tree to depth, through the move picker down to the last ply, whose
-    // legal moves are counted without being made; prints its node count and time at ply 1 when
+    // Leaves of the legal move tree to depth, down to the last ply, whose legal moves are counted
+    // without being made; prints its node count and time at ply 1 when
     // outputEnabled. Negative depths count as 0. Needs no table.
     std::int64_t perft(Board& board, int depth, int ply);
     int getScore() const { return lastScore; }
@@ -93,7 +93,7 @@ public:
 
     // The main search's helper threads for its next search, which it stops before its final
     // report and whose nodes its reports count; null for a search of its own.
-    void setHelpers(SearchThreads* threads) { manager->setHelpers(threads); }
+    void setHelpers(ThreadPool* pool) { manager->setHelpers(pool); }
     int threadNumber() const { return helperNumber; }
 
     // Whether the main search prints its reports and answer; a helper never prints.
@@ -149,7 +149,6 @@ private:
     int quiescence(Board& board, const NodeInfo& node, int alpha, int beta, int qdepth, int ply,
                    PvLine& pv, bool pvFlag);
 
-    std::int64_t perftLeaves(Board& board, int depth, int ply);
     bool stopFlagSet() const {
         return stopRequested != nullptr && stopRequested->load(std::memory_order_relaxed);
     }
@@ -221,6 +220,8 @@ private:
         return manager != nullptr && manager->chosenAlready(move);
     }
 
+    // How the reports of this search write its scores: set from the limits and the root position.
+    search_report::ScoreForm scoreForm{false, 0};
     const int helperNumber;                  // see the constructor
     std::unique_ptr<SearchManager> manager;  // the main search's alone
     SearchLimits limits;                     // of the running search

@@ -30,13 +30,9 @@ int between(int low, int high, int eloAboveLow, int eloSpan) {
 }  // namespace
 
 int playingElo(bool limitStrength, int uciElo, int skillLevel) {
-    if (limitStrength) {
-        const int elo = std::clamp(uciElo, MIN_PLAYING_ELO, FULL_STRENGTH_ELO);
-        return elo == FULL_STRENGTH_ELO ? UNLIMITED_ELO : elo;
-    }
-    const int level = std::clamp(skillLevel, 0, MAX_SKILL_LEVEL);
-    if (level == MAX_SKILL_LEVEL) return UNLIMITED_ELO;
-    return MIN_PLAYING_ELO + (FULL_STRENGTH_ELO - MIN_PLAYING_ELO) * level / MAX_SKILL_LEVEL;
+    if (limitStrength) return uciElo == FULL_STRENGTH_ELO ? UNLIMITED_ELO : uciElo;
+    if (skillLevel == MAX_SKILL_LEVEL) return UNLIMITED_ELO;
+    return MIN_PLAYING_ELO + (FULL_STRENGTH_ELO - MIN_PLAYING_ELO) * skillLevel / MAX_SKILL_LEVEL;
 }
 
 Weakening weakeningAt(int elo) {

@@ -18,7 +18,8 @@ constexpr int MAX_SKILL_LEVEL = 20;
 constexpr int UNLIMITED_ELO = 0;
 
 // The Elo a search plays at from the three options: UCI_LimitStrength with UCI_Elo before the
-// skill level; UNLIMITED_ELO for full strength. Values out of range are held to it.
+// skill level; UNLIMITED_ELO for full strength. The Elo is within MIN_PLAYING_ELO ...
+// FULL_STRENGTH_ELO and the level within 0 ... MAX_SKILL_LEVEL, as their options hold them.
 int playingElo(bool limitStrength, int uciElo, int skillLevel);
 
 // How a search plays at an Elo below full strength.

@@ -5,13 +5,13 @@
 
 #include "search/tablebase.h"
 
-SearchThreads::SearchThreads() : main(std::make_unique<SearchWorker>()) {}
+ThreadPool::ThreadPool() : main(std::make_unique<SearchWorker>()) {}
 
-SearchThreads::~SearchThreads() {
+ThreadPool::~ThreadPool() {
     endHelpers();
 }
 
-void SearchThreads::resize(int threadCount) {
+void ThreadPool::resize(int threadCount) {
     const int wanted = std::clamp(threadCount, 1, MAX_SEARCH_THREADS);
     if (wanted == size()) return;
     endHelpers();
@@ -20,8 +20,8 @@ void SearchThreads::resize(int threadCount) {
     }
     for (int index = 0; index + 1 < wanted; ++index) {
         try {
-            helperThreads.emplace_back(&SearchThreads::helperLoop, this,
-                                       helperSearches[index].get(), searchNumber);
+            helperThreads.emplace_back(&ThreadPool::helperLoop, this, helperSearches[index].get(),
+                                       searchNumber);
         } catch (const std::system_error&) {
             // The system gives no more threads: search with the helpers it gave.
             helperSearches.resize(helperThreads.size());
@@ -30,7 +30,7 @@ void SearchThreads::resize(int threadCount) {
     }
 }
 
-void SearchThreads::endHelpers() {
+void ThreadPool::endHelpers() {
     // A helper that has not yet woken for the last search still owes it its park.
     askHelpersToStop();
     waitForHelpers();
@@ -45,9 +45,9 @@ void SearchThreads::endHelpers() {
     ending = false;
 }
 
-void SearchThreads::search(const Board& board, const SearchLimits& limits,
-                           TranspositionTable* table, const std::atomic<bool>* stopRequested,
-                           const std::atomic<bool>* ponderHit) {
+void ThreadPool::search(const Board& board, const SearchLimits& limits, TranspositionTable* table,
+                        const std::atomic<bool>* stopRequested,
+                        const std::atomic<bool>* ponderHit) {
     main->attach(table, stopRequested, ponderHit);
     // Waking helpers for a search that is over before it starts (a host that floods the engine
     // with go lines and stops them) would cost two thread wake-ups per answer for nothing. A
@@ -66,8 +66,8 @@ void SearchThreads::search(const Board& board, const SearchLimits& limits,
     askHelpersToStop();
 }
 
-void SearchThreads::startHelpers(const Board& board, const SearchLimits& limits,
-                                 TranspositionTable* table) {
+void ThreadPool::startHelpers(const Board& board, const SearchLimits& limits,
+                              TranspositionTable* table) {
     {
         std::unique_lock<std::mutex> lock(mutex);
         helperParked.wait(lock, [this]() { return helpersSearching == 0; });
@@ -90,21 +90,21 @@ void SearchThreads::startHelpers(const Board& board, const SearchLimits& limits,
     searchStarted.notify_all();
 }
 
-void SearchThreads::askHelpersToStop() {
+void ThreadPool::askHelpersToStop() {
     helperStop.store(true, std::memory_order_relaxed);
 }
 
-void SearchThreads::waitForHelpers() {
+void ThreadPool::waitForHelpers() {
     std::unique_lock<std::mutex> lock(mutex);
     helperParked.wait(lock, [this]() { return helpersSearching == 0; });
 }
 
-std::uint64_t SearchThreads::totalNodes() {
+std::uint64_t ThreadPool::totalNodes() {
     waitForHelpers();
     return main->nodeCount() + helperNodes();
 }
 
-std::uint64_t SearchThreads::helperNodes() const {
+std::uint64_t ThreadPool::helperNodes() const {
     std::uint64_t total = 0;
     for (const std::unique_ptr<SearchWorker>& helper : helperSearches) {
         total += helper->publishedNodeCount();
@@ -112,7 +112,7 @@ std::uint64_t SearchThreads::helperNodes() const {
     return total;
 }
 
-std::uint64_t SearchThreads::helperTablebaseHits() const {
+std::uint64_t ThreadPool::helperTablebaseHits() const {
     std::uint64_t total = 0;
     for (const std::unique_ptr<SearchWorker>& helper : helperSearches) {
         total += helper->publishedTablebaseHits();
@@ -121,7 +121,7 @@ std::uint64_t SearchThreads::helperTablebaseHits() const {
 }
 
 // searchesSeen is the number of the last search before the helper was made: it joins the next.
-void SearchThreads::helperLoop(SearchWorker* helper, std::uint64_t searchesSeen) {
+void ThreadPool::helperLoop(SearchWorker* helper, std::uint64_t searchesSeen) {
     // Lane 0 belongs to the main search's thread.
     TranspositionTable::countStoresInLane(helper->threadNumber());
     for (;;) {

@@ -1,4 +1,4 @@
-// The threads of one search ("lazy SMP"): the calling thread runs the main search, which alone
+// The thread pool of one search ("lazy SMP"): the calling thread runs the main search, which alone
 // reports, decides when to stop and answers; helper threads run the same iterative deepening on
 // their own copies of the board with their own ordering tables and share only the transposition
 // table, which their results fill ahead of the main search.
@@ -24,13 +24,13 @@
 #include "search/search_worker.h"
 #include "search/transposition_table.h"
 
-class SearchThreads {
+class ThreadPool {
 public:
-    SearchThreads();
-    SearchThreads(const SearchThreads&) = delete;
-    SearchThreads& operator=(const SearchThreads&) = delete;
+    ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
     // Ends and joins the helpers.
-    ~SearchThreads();
+    ~ThreadPool();
 
     // Between searches only: the main search plus threadCount - 1 helpers, held to
     // 1 ... MAX_SEARCH_THREADS. Nothing happens when the count is unchanged.

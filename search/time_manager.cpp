@@ -100,15 +100,16 @@ long moveWallTimeMs(const SearchLimits& limits, int side, long moveOverheadMs) {
                            moveOverheadMs);
 }
 
-void TimeManager::start(const SearchLimits& limits) {
+void TimeManager::start(const SearchLimits& limits, int side) {
     onClock = limits.mode == CLOCK;
-    budgetMs = limits.timeBudgetMs;
+    const bool timed = limits.timed();
+    budgetMs = timed ? moveBudgetMs(limits, side, limits.moveOverheadMs) : 0;
+    const long wallBudget =
+        timed ? std::min(budgetMs, moveWallTimeMs(limits, side, limits.moveOverheadMs)) : 0;
     startMicros = threadProcessorTimeMicros();
     wallStartMicros = wallTimeMicros();
     wallGoMicros = limits.arrivalWallMicros > 0 ? limits.arrivalWallMicros : wallStartMicros;
     deadline = deadlineAfter(startMicros, budgetMs);
-    const long wallBudget =
-        limits.wallBudgetMs > 0 ? std::min(budgetMs, limits.wallBudgetMs) : budgetMs;
     wallDeadline = deadlineAfter(wallGoMicros, wallBudget);
 }
 
@@ -117,7 +118,11 @@ bool TimeManager::outOfTime() const {
 }
 
 long TimeManager::elapsedMs() const {
-    return static_cast<long>((wallTimeMicros() - wallStartMicros) / 1000);
+    return static_cast<long>(elapsedMicros() / 1000);
+}
+
+std::int64_t TimeManager::elapsedMicros() const {
+    return wallTimeMicros() - wallStartMicros;
 }
 
 long TimeManager::spentMs() const {

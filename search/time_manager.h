@@ -1,6 +1,6 @@
 // The time rules of a search, in one place: how much of the clock one move may spend, when a timed
 // search has used its time, and whether a search on the clock starts another iteration. The
-// controller asks it for a budget when it queues a go; the search asks it whether to go on.
+// search starts it with its limits and the side to move, and then asks it whether to go on.
 //
 // The GUI charges the engine on the wall clock from the moment it sends "go"; the search's own
 // thread is charged processor time, which a loaded host gives it more slowly. A budget counts on
@@ -34,15 +34,18 @@ long moveWallTimeMs(const SearchLimits& limits, int side, long moveOverheadMs);
 // One search's clocks: started with the search, read at its clock polls and after each iteration.
 class TimeManager {
 public:
-    // The deadlines of limits, a little before its budget ends so that the answer still arrives
-    // in time: on the processor clock from now, on the wall clock from the go's arrival (from now
-    // when that is not known), where the wall-time limit bounds it from outside.
-    void start(const SearchLimits& limits);
+    // The budget of limits for side (WHITE or BLACK), the side to move, less the move overhead
+    // the limits carry (moveBudgetMs, moveWallTimeMs), and its deadlines, a little before the
+    // budget ends so that the answer still arrives in time: on the processor clock from now, on
+    // the wall clock from the go's arrival (from now when that is not known), where the wall-time
+    // limit bounds it from outside. A search that is not timed gets no budget.
+    void start(const SearchLimits& limits, int side);
 
     // Whether a timed search has reached one of its deadlines.
     bool outOfTime() const;
-    // Wall-clock milliseconds since the search started: the time its reports give.
+    // Wall-clock time since the search started: the time its reports give.
     long elapsedMs() const;
+    std::int64_t elapsedMicros() const;
     // Milliseconds of the budget spent: the further of the two clocks, counted from the search's
     // start on the processor clock and from the go on the wall clock.
     long spentMs() const;

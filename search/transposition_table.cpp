@@ -2,9 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -52,20 +52,39 @@ int fromStoredScore(int score, int ply) {
 // ordinary pages.
 constexpr std::size_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
 
-// Fresh memory for count buckets, or nullptr with the reason in failure.
-HashBucket* allocateBuckets(std::size_t count, std::string& failure) {
+// Fresh memory for count buckets, or nullptr with the reason in failure. The memory is mapped from
+// the kernel, which hands out zeroed pages, so a new table is already empty: none of it is
+// written before the search first stores there, and an engine that only counts perft or waits for
+// its first search never pays for clearing it. The mapping is made a huge page larger than asked,
+// and the part before the first aligned address and after the table is given back.
+HashBucket* allocateBuckets(std::size_t count, std::size_t& mappedBytes, std::string& failure) {
     const std::size_t bytes = count * sizeof(HashBucket);
-    const std::size_t alignment = bytes >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : alignof(HashBucket);
-    void* memory = nullptr;
-    const int error = posix_memalign(&memory, alignment, bytes);
-    if (error != 0) {
-        failure = std::strerror(error);
+    const bool huge = bytes >= HUGE_PAGE_BYTES;
+    const std::size_t slack = huge ? HUGE_PAGE_BYTES : 0;
+    if (bytes > SIZE_MAX - slack) {
+        failure = std::strerror(ENOMEM);
         return nullptr;
     }
+    void* mapping =
+        mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) {
+        failure = std::strerror(errno);
+        return nullptr;
+    }
+    char* start = static_cast<char*>(mapping);
+    if (huge) {
+        const std::size_t head =
+            (HUGE_PAGE_BYTES - reinterpret_cast<std::uintptr_t>(start) % HUGE_PAGE_BYTES) %
+            HUGE_PAGE_BYTES;
+        if (head != 0) munmap(start, head);
+        if (slack != head) munmap(start + head + bytes, slack - head);
+        start += head;
 #if defined(MADV_HUGEPAGE)
-    if (alignment == HUGE_PAGE_BYTES) madvise(memory, bytes, MADV_HUGEPAGE);
+        madvise(start, bytes, MADV_HUGEPAGE);
 #endif
-    HashBucket* buckets = static_cast<HashBucket*>(memory);
+    }
+    mappedBytes = bytes;
+    HashBucket* buckets = reinterpret_cast<HashBucket*>(start);
     std::uninitialized_default_construct_n(buckets, count);
     return buckets;
 }
@@ -170,17 +189,19 @@ std::unique_ptr<TranspositionTable> TranspositionTable::create(long sizeMb, std:
     table->bucketCount = static_cast<unsigned long>(bytes / sizeof(HashBucket));
     table->indexMask = table->bucketCount - 1;
     std::string reason;
-    table->buckets.reset(allocateBuckets(table->bucketCount, reason));
-    if (!table->buckets) {
+    std::size_t mappedBytes = 0;
+    HashBucket* memory = allocateBuckets(table->bucketCount, mappedBytes, reason);
+    if (memory == nullptr) {
         failure = std::string(ALLOCATION_FAILURE) + reason;
         return nullptr;
     }
-    table->clear();
+    table->buckets = std::unique_ptr<HashBucket[], MemoryRelease>(memory, {mappedBytes});
+    table->generation = 0;
     return table;
 }
 
 void TranspositionTable::MemoryRelease::operator()(HashBucket* memory) const {
-    std::free(memory);
+    munmap(memory, bytes);
 }
 
 void TranspositionTable::clear() {

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -124,8 +125,10 @@ public:
     unsigned long sizeMb = 0;
     unsigned long bucketCount = 0;
     unsigned long indexMask = 0;
-    // Aligned raw memory, so that the kernel can back it with huge pages (see create).
+    // Memory mapped from the kernel, aligned so that it can be backed with huge pages (see
+    // create); released by the size that was kept mapped.
     struct MemoryRelease {
+        std::size_t bytes;
         void operator()(HashBucket* memory) const;
     };
     std::unique_ptr<HashBucket[], MemoryRelease> buckets;

@@ -4,10 +4,6 @@
 // one argument it knows is "bench", for testing frameworks that build the engine and check its
 // signature before they play it (OpenBench does): it runs the benchmark's fixed-depth searches and
 // ends with the line "<nodes> nodes <rate> nps" instead of starting the command loop.
-#include <sched.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -27,19 +23,6 @@ namespace {
 // The exit status of a call with arguments the program does not know.
 constexpr int USAGE_STATUS = 2;
 
-// The default of the Threads option: a thread for every processor this process may run on, up to
-// the option's maximum. A host that pins the engine to some cores (taskset, a tournament manager's
-// affinity setting, a container's cpuset) gets no more threads than it gave cores; where the
-// affinity cannot be read, the online processors count.
-int usableProcessorCount() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    const long usable = sched_getaffinity(0, sizeof(allowed), &allowed) == 0
-                            ? CPU_COUNT(&allowed)
-                            : sysconf(_SC_NPROCESSORS_ONLN);
-    return static_cast<int>(std::clamp<long>(usable, 1, MAX_THREADS));
-}
-
 // A GUI reads the engine through a pipe: no answer may wait in a buffer, so output is unbuffered
 // and every line is flushed whole. Input is read in blocks through the C++ stream's own buffer: a
 // read from a pipe returns what has arrived without waiting for more, and only the command loop
@@ -56,9 +39,7 @@ int playUci() {
     initFoundationTables();
     SearchController& controller = SearchController::instance();
     Uci& uci = Uci::instance();
-    const int defaultThreads = usableProcessorCount();
-    uci.setOptions(engineOptions(defaultThreads));
-    controller.setThreads(defaultThreads);
+    uci.setOptions(engineOptions());
     writeLine(banner);
 
     UciCommand command = NONE;

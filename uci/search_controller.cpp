@@ -1,6 +1,5 @@
 #include "uci/search_controller.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -8,7 +7,6 @@
 #include "core/output.h"
 #include "core/processor_clock.h"
 #include "search/tablebase.h"
-#include "search/time_manager.h"
 
 namespace {
 
@@ -44,20 +42,11 @@ SearchController::SearchRequest SearchController::makeRequest() {
     request.refused = positionRefused;
     request.limits = goLimits;
     request.threads = threads;
-    request.limits.multiPv = std::clamp(multiPv, 1, MAX_MULTI_PV);
+    request.limits.multiPv = multiPv;
     request.limits.playingElo = playingEloAskedFor();
+    request.limits.moveOverheadMs = moveOverheadMs;
+    request.limits.showWdl = showWdl;
     request.limits.tablebase = tablebaseSettings;
-    request.limits.tablebase.probeDepth =
-        std::clamp(tablebaseSettings.probeDepth, 1, MAX_TABLEBASE_PROBE_DEPTH);
-    request.limits.tablebase.probeLimit =
-        std::clamp(tablebaseSettings.probeLimit, 0, MAX_TABLEBASE_PROBE_LIMIT);
-    if (goLimits.mode == DEPTH) {
-        request.limits.depth = std::clamp(goLimits.depth, 1, MAX_SEARCH_DEPTH);
-    }
-    if (goLimits.timed()) {
-        request.limits.timeBudgetMs = moveBudgetMs(goLimits, board.sideToMove, moveOverheadMs);
-        request.limits.wallBudgetMs = moveWallTimeMs(goLimits, board.sideToMove, moveOverheadMs);
-    }
     return request;
 }
 
@@ -135,7 +124,7 @@ void SearchController::workerLoop() {
         finishRun();
     }
     // No helper thread outlives the worker.
-    searchThreads.resize(1);
+    threadPool.resize(1);
 }
 
 bool SearchController::takeNextRun(SearchRequest& run) {
@@ -162,7 +151,7 @@ void SearchController::runTickets(const SearchRequest& run) {
         }
         runSearch(run);
         if (stoppedBeforeStart)
-            stoppedAnswer = run.refused ? REFUSED_ANSWER : searchThreads.mainSearch().lastAnswer();
+            stoppedAnswer = run.refused ? REFUSED_ANSWER : threadPool.mainSearch().lastAnswer();
     }
 }
 
@@ -183,10 +172,10 @@ void SearchController::runSearch(const SearchRequest& request) {
     }
     table->newSearch();
     // Helpers are made or ended only when the count has changed since the last search.
-    searchThreads.resize(request.threads);
-    searchThreads.search(*request.board, request.limits, table.get(), &stopRequested, &ponderHit);
+    threadPool.resize(request.threads);
+    threadPool.search(*request.board, request.limits, table.get(), &stopRequested, &ponderHit);
     // The answer is out; the helpers park before anything else may use the table.
-    searchThreads.waitForHelpers();
+    threadPool.waitForHelpers();
 }
 
 // A SyzygyPath that arrived during the run is loaded before the worker may take the next one; the
@@ -225,7 +214,7 @@ void SearchController::newGame() {
 // Each game gets a choice sequence of its own, so that a person who replays the same moves does
 // not meet the same game again.
 void SearchController::seedNewGame() {
-    searchThreads.mainSearch().seedChoice(static_cast<std::uint64_t>(wallTimeMicros()));
+    threadPool.mainSearch().seedChoice(static_cast<std::uint64_t>(wallTimeMicros()));
 }
 
 void SearchController::acceptPosition(const Board& candidate) {
@@ -325,7 +314,7 @@ void SearchController::releaseTablebases() {
 void SearchController::resizeTable(long requestedMb) {
     stopAndWait();
     std::lock_guard<std::mutex> lock(searchMutex);
-    const long wanted = std::clamp<long>(requestedMb, MIN_HASH_MB, MAX_HASH_MB);
+    const long wanted = requestedMb;
     // The old table goes first, so that its memory is there for the new one.
     table.reset();
     std::string failure;

@@ -21,7 +21,6 @@
 // search that would not end by itself.
 #pragma once
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -36,6 +35,7 @@
 #include "search/strength.h"
 #include "search/thread_pool.h"
 #include "search/transposition_table.h"
+#include "uci/uci_option.h"
 
 class SearchController {
 public:
@@ -80,7 +80,7 @@ public:
     // calling thread; it shares nothing with a running search.
     void runPerft(int depth);
 
-    // "setoption name Hash": the size is held to the option's range; when that much memory cannot
+    // "setoption name Hash", with a size within the option's range: when that much memory cannot
     // be had, successively halved sizes are tried down to one megabyte, and the engine says so on
     // an info line. Any search is stopped and waited for first.
     void resizeTable(long requestedMb);
@@ -91,20 +91,21 @@ public:
 
     const TranspositionTable* currentTable() const { return table.get(); }
 
-    // The options that shape the searches asked for from now on; a search already asked for
-    // keeps what it was asked with. Threads and MultiPV are held to their ranges when a search
-    // is asked for, the move overhead (milliseconds kept back from every clock budget) here.
+    // The options that shape the searches asked for from now on, each within its option's range;
+    // a search already asked for keeps what it was asked with. The move overhead is the
+    // milliseconds kept back from every clock budget.
     void setThreads(int count) { threads = count; }
     int threadCount() const { return threads; }
     void setMultiPv(int lines) { multiPv = lines; }
-    void setMoveOverhead(long ms) { moveOverheadMs = std::max(ms, 0L); }
+    void setMoveOverhead(long ms) { moveOverheadMs = ms; }
+    void setShowWdl(bool on) { showWdl = on; }
 
-    long hashSizeMb = DEFAULT_HASH_MB;
+    long hashSizeMb = HASH_RANGE.defaultValue;
     // How the positions set from now on read castling rights and write castling moves
     // ("setoption name UCI_Chess960"); see Board::loadFen.
     void setChess960(bool on) { chess960 = on; }
     // The strength the searches asked for from now on play at (UCI_LimitStrength, UCI_Elo and
-    // Skill Level); held to their ranges when a search is asked for.
+    // Skill Level).
     void setLimitStrength(bool on) { limitStrength = on; }
     void setUciElo(int elo) { uciElo = elo; }
     void setSkillLevel(int level) { skillLevel = level; }
@@ -115,7 +116,7 @@ public:
     void setTablebasePath(const std::string& pathList);
     // Called once at shutdown, after shutdown().
     void releaseTablebases();
-    // The other Syzygy options, held to their ranges when a search is asked for.
+    // The other Syzygy options, for the searches asked for from now on.
     void setTablebaseProbeDepth(int depth) { tablebaseSettings.probeDepth = depth; }
     void setTablebaseRule50(bool on) { tablebaseSettings.useRule50 = on; }
     void setTablebaseProbeLimit(int pieces) { tablebaseSettings.probeLimit = pieces; }
@@ -160,19 +161,21 @@ private:
     void stopAndWait();
 
     std::unique_ptr<TranspositionTable> table;
-    SearchThreads searchThreads;
+    ThreadPool threadPool;
     Board board;
     // The copy of board that requests share; made by the first go after the position changed.
     std::shared_ptr<const Board> boardShared;
     bool positionRefused = false;
     SearchLimits goLimits;
-    int threads = 1;
-    int multiPv = 1;
-    long moveOverheadMs = 0;
-    bool chess960 = false;
-    bool limitStrength = false;
-    int uciElo = MIN_PLAYING_ELO;
-    int skillLevel = MAX_SKILL_LEVEL;
+    // The options' settings, from their defaults.
+    int threads = threadsRange().defaultValue;
+    int multiPv = MULTI_PV_RANGE.defaultValue;
+    long moveOverheadMs = MOVE_OVERHEAD_RANGE.defaultValue;
+    bool chess960 = CHESS960_DEFAULT;
+    bool limitStrength = LIMIT_STRENGTH_DEFAULT;
+    int uciElo = ELO_RANGE.defaultValue;
+    int skillLevel = SKILL_LEVEL_RANGE.defaultValue;
+    bool showWdl = SHOW_WDL_DEFAULT;
     TablebaseSettings tablebaseSettings;
     std::atomic<bool> searching{false};
     std::atomic<bool> stopRequested{false};

@@ -49,6 +49,10 @@ void dropCarriageReturn(std::string& text) {
     if (!text.empty() && text.back() == CARRIAGE_RETURN) text.pop_back();
 }
 
+void dropTrailingBlank(std::string& text) {
+    if (!text.empty() && text.back() == BLANK) text.pop_back();
+}
+
 std::string intToString(int number) {
     return std::to_string(number);
 }
@@ -81,6 +85,13 @@ long toLong(const std::string& text) {
 
 int toInt(const std::string& text) {
     return static_cast<int>(std::clamp<long>(toLong(text), INT_MIN, INT_MAX));
+}
+
+bool isWholeNumber(const std::string& text) {
+    const std::size_t digitsFrom = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    return text.size() > digitsFrom &&
+           std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digitsFrom), text.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool contains(const std::string& text, const std::string& token) {

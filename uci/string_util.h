@@ -15,6 +15,8 @@ void collapseBlanks(std::string& text);
 void blankTabs(std::string& text);
 // One carriage return at the end of the text is dropped (the rest of a CR LF line end).
 void dropCarriageReturn(std::string& text);
+// One blank at the end of the text is dropped (all there can be once blanks are collapsed).
+void dropTrailingBlank(std::string& text);
 
 std::string intToString(int number);
 
@@ -31,6 +33,10 @@ std::string substringBetween(const std::string& text, const std::string& start,
 // result type, so both builds read every text alike within 32 bits.
 long toLong(const std::string& text);
 int toInt(const std::string& text);
+
+// Whether the text is a whole number as a GUI's field holds one: an optional sign and one or
+// more decimal digits, nothing before or after.
+bool isWholeNumber(const std::string& text);
 
 bool contains(const std::string& text, const std::string& token);
 

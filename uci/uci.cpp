@@ -1,14 +1,13 @@
 #include "uci/uci.h"
 
-#include <algorithm>
 #include <exception>
 #include <iostream>
-#include <sstream>
 #include <utility>
 
 #include "board/board.h"
 #include "core/output.h"
 #include "uci/engine_info.h"
+#include "uci/go_line.h"
 #include "uci/search_controller.h"
 #include "uci/string_util.h"
 
@@ -160,70 +159,12 @@ void Uci::handlePosition() {
     }
 }
 
-// "searchmoves" and the legal moves after it go into moves; the rest of the line is returned
-// without them, to be read by the go rules as if they were not there.
-std::string Uci::takeSearchMoves(std::vector<Move>& moves) const {
-    static const std::string MARKER = " searchmoves";
-    moves.clear();
-    const std::size_t at = currentLine.find(MARKER);
-    if (at == std::string::npos) return currentLine;
-    std::string rest = currentLine.substr(0, at);
-    std::istringstream tokens(currentLine.substr(at + MARKER.size()));
-    bool listing = true;
-    for (std::string token; tokens >> token;) {
-        Move move;
-        listing = listing && moves.size() < MAX_MOVES &&
-                  SearchController::instance().findLegalMove(token, move);
-        if (listing) {
-            moves.push_back(move);
-        } else {
-            rest += " " + token;
-        }
-    }
-    return rest;
-}
-
 void Uci::handleGo() {
     SearchController& controller = SearchController::instance();
-    SearchLimits limits = controller.lastGoLimits();
-    const bool searchMovesFirst = contains(currentLine, "go searchmoves");
-    const std::string line = takeSearchMoves(limits.searchMoves);
-    // First matching rule only; apart from "wtime", a keyword counts only as the first parameter.
-    if (contains(line, "wtime")) {
-        limits.mode = CLOCK;
-        limits.whiteTime = toLong(substringBetween(line, "wtime ", " "));
-        limits.whiteIncrement = toLong(substringBetween(line, "winc ", " "));
-        limits.blackTime = toLong(substringBetween(line, "btime ", " "));
-        limits.blackIncrement = toLong(substringAfter(line, "binc "));
-        limits.movesToGo = toInt(substringAfter(line, "movestogo "));
-    } else if (contains(line, "go depth")) {
-        limits.mode = DEPTH;
-        limits.depth = toInt(substringAfter(line, "go depth "));
-    } else if (contains(line, "go movestogo")) {
-        limits.mode = MOVES_TO_GO;
-        limits.movesToGo = toInt(substringAfter(line, "go movestogo "));
-    } else if (contains(line, "go movetime")) {
-        limits.mode = MOVE_TIME;
-        limits.moveTime = toLong(substringAfter(line, "go movetime "));
-    } else if (contains(line, "go nodes")) {
-        limits.mode = NODES;
-        limits.nodes =
-            static_cast<std::uint64_t>(std::max(0L, toLong(substringAfter(line, "go nodes "))));
-    } else if (contains(line, "go mate")) {
-        limits.mode = MATE;
-        limits.mate = toInt(substringAfter(line, "go mate "));
-    } else if (contains(line, "go infinite")) {
-        limits.mode = INFINITE;
-    } else if (searchMovesFirst) {
-        limits.mode = SEARCH_MOVES;
-    } else if (contains(line, "go ponder")) {
-        limits.mode = INFINITE;
-    } else {
-        limits.mode = DEPTH;
-        limits.depth = 1;
-    }
-    limits.ponder = contains(line, "ponder");
-    controller.startSearch(limits);
+    controller.startSearch(readGoLine(currentLine, controller.lastGoLimits(),
+                                      [&controller](const std::string& text, Move& move) {
+                                          return controller.findLegalMove(text, move);
+                                      }));
 }
 
 void Uci::handlePerft() {

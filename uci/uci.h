@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
 #include "uci/uci_option.h"
 
 enum UciCommand : std::int32_t {
@@ -55,7 +54,6 @@ private:
     void writeIdentification() const;
     void handlePosition();
     void handleGo();
-    std::string takeSearchMoves(std::vector<Move>& moves) const;
     void handlePerft();
     void handleSetOption();
     void handleNewGame();

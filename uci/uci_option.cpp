@@ -1,13 +1,25 @@
 #include "uci/uci_option.h"
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <utility>
 
-#include "search/search_limits.h"
-#include "search/strength.h"
+#include "core/output.h"
 #include "search/tablebase.h"
 #include "uci/search_controller.h"
 #include "uci/string_util.h"
+
+namespace {
+
+// A spin value is a whole number; the blank a GUI may leave behind it does not count.
+bool isSpinValue(std::string text) {
+    dropTrailingBlank(text);
+    return isWholeNumber(text);
+}
+
+}  // namespace
 
 UciOption::UciOption(const std::string& optionName, UciOptionType optionType,
                      const std::string& defaultText, int lowest, int highest,
@@ -50,60 +62,78 @@ bool UciOption::isNamed(const std::string& text) const {
 void UciOption::set(const std::string& text) {
     if (type != BUTTON) {
         if (text.empty() && type != STRING) return;
-        value = type == CHECK ? asciiLowercase(text) : text;
+        if (type == SPIN && !isSpinValue(text)) {
+            // A typo in a GUI's field must not change the engine's memory or strength unseen.
+            writeLine("info string " + name + " stays " + value + ": " + text +
+                      " is not a whole number");
+            return;
+        }
+        value = type == SPIN    ? intToString(std::clamp<int>(toInt(text), min, max))
+                : type == CHECK ? asciiLowercase(text)
+                                : text;
     }
     if (action) action(value);
 }
 
-namespace {
-
-// The action of a check option: setter gets the value when it is true or false (set stores it in
-// small letters); any other text leaves the setting as it was.
-template <typename Setter>
-UciOption::Action onCheckValue(Setter setter) {
-    return [setter](const std::string& value) {
-        if (value == "true" || value == "false") setter(value == "true");
-    };
+UciOption UciOption::spin(const std::string& name, const SpinRange& range,
+                          const std::function<void(int value)>& setter) {
+    // The stored value is already held to the range: it reads back exactly.
+    return UciOption(name, SPIN, intToString(range.defaultValue), range.min, range.max,
+                     std::string(), [setter](const std::string& held) { setter(toInt(held)); });
 }
 
-}  // namespace
+// set stores a check option's value in small letters.
+UciOption UciOption::check(const std::string& name, bool defaultValue,
+                           const std::function<void(bool on)>& setter) {
+    Action action;
+    if (setter) {
+        action = [setter](const std::string& value) {
+            if (value == "true" || value == "false") setter(value == "true");
+        };
+    }
+    return UciOption(name, CHECK, defaultValue ? "true" : "false", std::move(action));
+}
 
-std::vector<UciOption> engineOptions(int threadsDefault) {
+SpinRange threadsRange() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const long usable = sched_getaffinity(0, sizeof(allowed), &allowed) == 0
+                            ? CPU_COUNT(&allowed)
+                            : sysconf(_SC_NPROCESSORS_ONLN);
+    return SpinRange{static_cast<int>(std::clamp<long>(usable, 1, MAX_THREADS)), 1, MAX_THREADS};
+}
+
+std::vector<UciOption> engineOptions() {
     SearchController& controller = SearchController::instance();
-    const std::string hashText = intToString(DEFAULT_HASH_MB);
-    const std::string threadsText = intToString(threadsDefault);
-    const std::string eloText = intToString(MIN_PLAYING_ELO);
-    const std::string skillText = intToString(MAX_SKILL_LEVEL);
-    const std::string probeLimitText = intToString(MAX_TABLEBASE_PROBE_LIMIT);
     return {
-        {OPTION_HASH, SPIN, hashText, MIN_HASH_MB, MAX_HASH_MB, "",
-         [&controller](const std::string& v) { controller.resizeTable(toInt(v)); }},
-        {OPTION_THREADS, SPIN, threadsText, 1, MAX_THREADS, "",
-         [&controller](const std::string& v) { controller.setThreads(toInt(v)); }},
-        {OPTION_PONDER, CHECK, "true"},
+        UciOption::spin(OPTION_HASH, HASH_RANGE,
+                        [&controller](int mb) { controller.resizeTable(mb); }),
+        UciOption::spin(OPTION_THREADS, threadsRange(),
+                        [&controller](int count) { controller.setThreads(count); }),
+        UciOption::check(OPTION_PONDER, PONDER_DEFAULT),
         {OPTION_CLEAR_HASH, BUTTON, "",
          [&controller](const std::string&) { controller.clearTable(); }},
-        {OPTION_MULTI_PV, SPIN, "1", 1, MAX_MULTI_PV, "",
-         [&controller](const std::string& v) { controller.setMultiPv(toInt(v)); }},
-        {OPTION_MOVE_OVERHEAD, SPIN, "0", 0, MAX_MOVE_OVERHEAD_MS, "",
-         [&controller](const std::string& v) {
-             controller.setMoveOverhead(std::clamp<long>(toLong(v), 0, MAX_MOVE_OVERHEAD_MS));
-         }},
-        {OPTION_CHESS960, CHECK, "false",
-         onCheckValue([&controller](bool on) { controller.setChess960(on); })},
-        {OPTION_LIMIT_STRENGTH, CHECK, "false",
-         onCheckValue([&controller](bool on) { controller.setLimitStrength(on); })},
-        {OPTION_ELO, SPIN, eloText, MIN_PLAYING_ELO, FULL_STRENGTH_ELO, "",
-         [&controller](const std::string& v) { controller.setUciElo(toInt(v)); }},
-        {OPTION_SKILL_LEVEL, SPIN, skillText, 0, MAX_SKILL_LEVEL, "",
-         [&controller](const std::string& v) { controller.setSkillLevel(toInt(v)); }},
+        UciOption::spin(OPTION_MULTI_PV, MULTI_PV_RANGE,
+                        [&controller](int lines) { controller.setMultiPv(lines); }),
+        UciOption::spin(OPTION_MOVE_OVERHEAD, MOVE_OVERHEAD_RANGE,
+                        [&controller](int ms) { controller.setMoveOverhead(ms); }),
+        UciOption::check(OPTION_CHESS960, CHESS960_DEFAULT,
+                         [&controller](bool on) { controller.setChess960(on); }),
+        UciOption::check(OPTION_LIMIT_STRENGTH, LIMIT_STRENGTH_DEFAULT,
+                         [&controller](bool on) { controller.setLimitStrength(on); }),
+        UciOption::spin(OPTION_ELO, ELO_RANGE,
+                        [&controller](int elo) { controller.setUciElo(elo); }),
+        UciOption::spin(OPTION_SKILL_LEVEL, SKILL_LEVEL_RANGE,
+                        [&controller](int level) { controller.setSkillLevel(level); }),
+        UciOption::check(OPTION_SHOW_WDL, SHOW_WDL_DEFAULT,
+                         [&controller](bool on) { controller.setShowWdl(on); }),
         {OPTION_SYZYGY_PATH, STRING, NO_TABLEBASE_PATH,
-         [&controller](const std::string& v) { controller.setTablebasePath(v); }},
-        {OPTION_SYZYGY_PROBE_DEPTH, SPIN, "1", 1, MAX_TABLEBASE_PROBE_DEPTH, "",
-         [&controller](const std::string& v) { controller.setTablebaseProbeDepth(toInt(v)); }},
-        {OPTION_SYZYGY_RULE50, CHECK, "true",
-         onCheckValue([&controller](bool on) { controller.setTablebaseRule50(on); })},
-        {OPTION_SYZYGY_PROBE_LIMIT, SPIN, probeLimitText, 0, MAX_TABLEBASE_PROBE_LIMIT, "",
-         [&controller](const std::string& v) { controller.setTablebaseProbeLimit(toInt(v)); }},
+         [&controller](const std::string& paths) { controller.setTablebasePath(paths); }},
+        UciOption::spin(OPTION_SYZYGY_PROBE_DEPTH, SYZYGY_PROBE_DEPTH_RANGE,
+                        [&controller](int depth) { controller.setTablebaseProbeDepth(depth); }),
+        UciOption::check(OPTION_SYZYGY_RULE50, SYZYGY_RULE50_DEFAULT,
+                         [&controller](bool on) { controller.setTablebaseRule50(on); }),
+        UciOption::spin(OPTION_SYZYGY_PROBE_LIMIT, SYZYGY_PROBE_LIMIT_RANGE,
+                        [&controller](int pieces) { controller.setTablebaseProbeLimit(pieces); }),
     };
 }

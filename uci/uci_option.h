@@ -1,8 +1,9 @@
 // The engine's UCI options as one table: each row is an option's kind, range and default, written
-// in the reply to "uci", and the action that applies a new value. Values are kept as text, exactly
-// as "setoption" sent them (a check option's in small letters, since its value is matched without
-// regard to case); whoever applies an option reads the number from the text and holds it to what
-// the engine can use. Adding an option is one row of engineOptions().
+// in the reply to "uci", and the action that applies a new value. Values are kept as text: a spin
+// option's as the number held to its range, which is what its action gets, a check option's in
+// small letters, since its value is matched without regard to case, any other as "setoption" sent
+// it. The defaults and ranges are named below once, for the rows and for the search controller,
+// which starts from the same defaults. Adding an option is one row of engineOptions().
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,38 @@
 #include <string>
 #include <vector>
 
+#include "search/search_limits.h"
+#include "search/strength.h"
 #include "search/transposition_table.h"
+
+// The default and the range of a spin option.
+struct SpinRange {
+    int defaultValue;
+    int min;
+    int max;
+};
+
+constexpr int MAX_THREADS = MAX_SEARCH_THREADS;  // every thread a search can use
+constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
+
+inline constexpr SpinRange HASH_RANGE{DEFAULT_HASH_MB, MIN_HASH_MB, MAX_HASH_MB};
+inline constexpr SpinRange MULTI_PV_RANGE{1, 1, MAX_MULTI_PV};
+inline constexpr SpinRange MOVE_OVERHEAD_RANGE{0, 0, MAX_MOVE_OVERHEAD_MS};
+inline constexpr SpinRange ELO_RANGE{MIN_PLAYING_ELO, MIN_PLAYING_ELO, FULL_STRENGTH_ELO};
+inline constexpr SpinRange SKILL_LEVEL_RANGE{MAX_SKILL_LEVEL, 0, MAX_SKILL_LEVEL};
+inline constexpr SpinRange SYZYGY_PROBE_DEPTH_RANGE{1, 1, MAX_TABLEBASE_PROBE_DEPTH};
+inline constexpr SpinRange SYZYGY_PROBE_LIMIT_RANGE{MAX_TABLEBASE_PROBE_LIMIT, 0,
+                                                    MAX_TABLEBASE_PROBE_LIMIT};
+// The Threads range, whose default is a thread for every processor this process may run on, up
+// to the maximum. A host that pins the engine to some cores (taskset, a tournament manager's
+// affinity setting, a container's cpuset) gets no more threads than it gave cores; where the
+// affinity cannot be read, the online processors count.
+SpinRange threadsRange();
+inline constexpr bool PONDER_DEFAULT = true;
+inline constexpr bool CHESS960_DEFAULT = false;
+inline constexpr bool LIMIT_STRENGTH_DEFAULT = false;
+inline constexpr bool SHOW_WDL_DEFAULT = false;
+inline constexpr bool SYZYGY_RULE50_DEFAULT = true;
 
 enum UciOptionType : std::int32_t { STRING = 0, SPIN = 1, COMBO = 2, CHECK = 3, BUTTON = 4 };
 
@@ -24,6 +56,13 @@ public:
               int max, const std::string& vars, Action action = Action());
     UciOption(const std::string& name, UciOptionType type, const std::string& defaultValue,
               Action action = Action());
+    // A spin option, whose action gets each new value held to the range.
+    static UciOption spin(const std::string& name, const SpinRange& range,
+                          const std::function<void(int value)>& setter);
+    // A check option, whose action gets each new value that is true or false; any other text
+    // leaves the setting as it was.
+    static UciOption check(const std::string& name, bool defaultValue,
+                           const std::function<void(bool on)>& setter = {});
 
     // The option's line of the "uci" reply, without line end. It shows the default, not the
     // current value.
@@ -36,9 +75,10 @@ public:
     const std::string& getDefaultValue() const { return defaultValue; }
     UciOptionType getType() const { return type; }
 
-    // "setoption": a button acts whatever the line says; a string option takes any value, also
-    // an empty one; any other option takes a value that is not empty. The value is stored and
-    // applied.
+    // "setoption": a button acts whatever the line says; a string option takes any value, also an
+    // empty one; any other option takes a value that is not empty. The value is stored and applied.
+    // A spin option takes only a whole number (an optional sign and digits), held to its range,
+    // and says on an info line that it keeps its value when given anything else.
     void set(const std::string& text);
 
 private:
@@ -63,13 +103,11 @@ inline constexpr const char* OPTION_CHESS960 = "UCI_Chess960";
 inline constexpr const char* OPTION_LIMIT_STRENGTH = "UCI_LimitStrength";
 inline constexpr const char* OPTION_ELO = "UCI_Elo";
 inline constexpr const char* OPTION_SKILL_LEVEL = "Skill Level";
+inline constexpr const char* OPTION_SHOW_WDL = "UCI_ShowWDL";
 inline constexpr const char* OPTION_SYZYGY_PATH = "SyzygyPath";
 inline constexpr const char* OPTION_SYZYGY_PROBE_DEPTH = "SyzygyProbeDepth";
 inline constexpr const char* OPTION_SYZYGY_RULE50 = "Syzygy50MoveRule";
 inline constexpr const char* OPTION_SYZYGY_PROBE_LIMIT = "SyzygyProbeLimit";
 
-constexpr int MAX_THREADS = MAX_SEARCH_THREADS;  // every thread a search can use
-constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
-
 // The options in the order of the "uci" reply, each acting on the search controller.
-std::vector<UciOption> engineOptions(int threadsDefault);
+std::vector<UciOption> engineOptions();

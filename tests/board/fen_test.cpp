@@ -40,6 +40,33 @@ TEST(BoardTest, CopyAndAssignmentGiveAnIndependentEqualBoard) {
     EXPECT_EQ(boardDifference(copy, source), "");
 }
 
+// The FEN's full-move number, counted on by the moves made since: up after each of Black's moves,
+// whichever side the FEN gave the move, and at least 1 when the FEN says 0.
+TEST(FenTest, FullMoveNumberCountsOnFromTheFen) {
+    struct Case {
+        const char* fen;
+        const char* moves;
+        int fullMoveNumber;
+    };
+    const Case cases[] = {
+        {START_FEN, "", 1},
+        {START_FEN, "e2e4", 1},
+        {START_FEN, "e2e4 e7e5", 2},
+        {START_FEN, "e2e4 e7e5 g1f3", 2},
+        {"4k3/8/8/8/8/8/8/4K2R b K - 3 40", "", 40},
+        {"4k3/8/8/8/8/8/8/4K2R b K - 3 40", "e8d8", 41},
+        {"4k3/8/8/8/8/8/8/4K2R b K - 3 40", "e8d8 e1g1", 41},
+        {"4k3/8/8/8/8/8/8/4K2R b K - 3 40", "e8d8 e1g1 d8c8", 42},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 0", "", 1},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 0", "e1g1 e8d8", 2},
+    };
+    for (const Case& c : cases) {
+        Board board = boardFrom(c.fen);
+        board.playLegalMoves(c.moves);
+        EXPECT_EQ(board.fullMoveNumber(), c.fullMoveNumber) << c.fen << " moves " << c.moves;
+    }
+}
+
 struct FenCase {
     const char* fen;
     int side;

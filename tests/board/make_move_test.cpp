@@ -191,6 +191,11 @@ TEST(DrawTest, RepetitionFiftyMovesAndMaterial) {
         {"4k3/8/8/8/8/8/4P3/R3K3 w - - 99 60", "", false},
         {"4k3/8/8/8/8/8/4P3/R3K3 w - - 99 60", "a1a2", true},
         {"4k3/8/8/8/8/8/4P3/R3K3 w - - 99 60", "e2e4", false},
+        // A move that completes the fifty moves and mates ends the game in the mate; a check
+        // that leaves the king a move does not.
+        {"7k/5Q2/6K1/8/8/8/8/8 w - - 99 80", "f7g7", false},
+        {"7k/5Q2/6K1/8/8/8/8/8 w - - 100 80", "f7g7", false},
+        {"7k/5Q2/6K1/8/8/8/8/8 w - - 100 80", "f7f6", true},
         {"4kn2/8/8/8/8/8/8/2B1K3 w - - 0 1", "", true},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "", true},
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "", false},

@@ -136,6 +136,9 @@ private:
             problem = "staged moves repeat a move";
         else if (!board.inCheck(board.sideToMove) && rootSequence(board) != all)
             problem = "root sequence differs from the complete list";
+        else if (board.countLegalMoves() != static_cast<int>(allLegal.size()))
+            problem = "countLegalMoves gives " + std::to_string(board.countLegalMoves()) +
+                      " for the legal moves " + moveTexts(allLegal);
         if (problem.empty()) problem = legalityMismatch(board, *allIterator.list);
         if (problem.empty()) problem = legalityMismatch(board, staged);
         if (problem.empty()) problem = pseudoLegalMismatch(board, all);

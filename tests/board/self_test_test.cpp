@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "support/printed_rate.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ TEST(SelfTestCommandTest, ReportsTheFourFixedPositions) {
     for (std::size_t i = 0; i < 4; ++i) {
         const std::uint64_t pairs = std::stoull(values["Perft:       "].at(i));
         const std::uint64_t ms = std::stoull(values["Time:        "][i]);
-        EXPECT_EQ(std::stoull(values["NPS:         "][i]), ms > 0 ? pairs * 1000 / ms : pairs);
+        EXPECT_TRUE(rateFitsPrintedTime(pairs, ms, std::stoull(values["NPS:         "][i])))
+            << pairs << " in " << ms << " ms: " << values["NPS:         "][i];
     }
 
     // The first diagram is that of board T1 after its moves.

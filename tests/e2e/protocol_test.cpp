@@ -1,15 +1,13 @@
 // The command loop as a GUI meets it: banner, identification, readiness, unrecognised lines and
 // the ways the program ends.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "e2e_support.h"
 #include "support/option_lines.h"
+#include "uci/uci_option.h"
 
 namespace {
 
@@ -44,10 +42,9 @@ std::vector<std::string> uciReply(const std::vector<int>& processors = {}) {
 }
 
 TEST(UciCommand, IdentifiesTheEngineAndListsItsOptions) {
-    cpu_set_t own;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(own), &own), 0);
+    // The engine runs on the processors of the test.
     std::vector<std::string> expected = {"id name Galvorin 0.7 ZE", "id author Quintaro"};
-    for (const std::string& line : expectedOptionLines(std::clamp(CPU_COUNT(&own), 1, 8))) {
+    for (const std::string& line : expectedOptionLines(threadsRange().defaultValue)) {
         expected.push_back(line);
     }
     expected.push_back("uciok");
@@ -178,39 +175,17 @@ TEST(Input, IsReadInBlocks) {
     EXPECT_EQ(engine.readUntilPrefix("info Finished perft: ").back(), "info Finished perft: 20");
 }
 
-// What a one-thread search from a fresh table reports last, times aside: the node count and how
-// full the table is tell its size.
-std::string tableReportAfter(const std::vector<std::string>& optionLines) {
+// The GUI's user learns that a typo in a spin field was not taken, in one line per option.
+TEST(SetOption, ASpinValueThatIsNoWholeNumberIsNamedOnAnInfoLine) {
     Engine engine;
-    engine.send("setoption name Threads value 1");
-    for (const std::string& line : optionLines) engine.send(line);
-    EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{});
-    engine.send("ucinewgame");
-    const std::vector<std::string> lines = engine.search("go depth 7");
-    EXPECT_GE(lines.size(), 2u);
-    return lines.size() >= 2 ? withoutTimes(lines[lines.size() - 2]) : std::string();
-}
-
-// An option line without a value, or without a name, changes nothing: above all not the table.
-TEST(SetOption, ALineWithoutAValueOrANameLeavesTheOptionsAsTheyWere) {
-    const std::vector<std::string> incomplete = {
-        "setoption name Hash",
-        "setoption name Hash value",
-        "setoption name Hash value ",
-        "setoption name Threads",
-        "setoption",
-        "setoption name",
-        "setoption name ",
-        "setoption value 4",
-        "setoption name value 4",
-        "setoption  name   value",
-    };
-    const std::string hash = "setoption name Hash value 2";
-    const std::string expected = tableReportAfter({hash});
-    for (const std::string& line : incomplete) {
-        EXPECT_EQ(tableReportAfter({hash, line}), expected) << line;
-    }
-    EXPECT_NE(tableReportAfter({"setoption name Hash value 1"}), expected);
+    engine.send("setoption name Hash value abc");
+    EXPECT_EQ(engine.syncWithReady(),
+              std::vector<std::string>{"info string Hash stays 128: abc is not a whole number"});
+    engine.send("setoption name Skill Level value 5.5");
+    EXPECT_EQ(
+        engine.syncWithReady(),
+        std::vector<std::string>{"info string Skill Level stays 20: 5.5 is not a whole number"});
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "search/search_limits.h"
+#include "support/printed_rate.h"
 #include "uci/string_util.h"
 
 namespace {
@@ -19,8 +21,7 @@ namespace {
 // deepest iteration, 80, in a few milliseconds.
 const std::string MATE_IN_ONE = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 constexpr int TIMED_SEARCH_DEPTH = 9;
-constexpr int DEEPEST_ITERATION = 80;
-constexpr int FIXED_MODE_DEPTH = 5;  // "go searchmoves" and "go movestogo" alone
+constexpr int DEEPEST_ITERATION = MAX_SEARCH_DEPTH;
 // Bound on a search that should end within seconds, generous for the sanitizer builds.
 constexpr int SEARCH_WAIT_MS = 30000;
 
@@ -39,15 +40,18 @@ TEST(GoRules, TheFirstMatchingRuleDecidesHowDeepTheSearchGoes) {
         {"position startpos", "go", 1},
         {"position startpos", "go depth 3", 3},
         {"position startpos", "go depth 6 movetime 100", 6},
-        {"position startpos", "go searchmoves e2e4 d2d4", 5},
-        {"position startpos", "go movestogo 30", 5},
+        {"position startpos", "go searchmoves e2e4 d2d4", FIXED_MODE_DEPTH},
+        {"position startpos", "go movestogo 30", FIXED_MODE_DEPTH},
         {"position startpos", "go depth 0", 1},
         {"position startpos", "go depth", 1},
         {MATE_IN_ONE, "go depth 500", DEEPEST_ITERATION},
         // A move-time search keeps no clock rules: a proven mate runs it to the deepest iteration.
         {MATE_IN_ONE, "go movetime 60000", DEEPEST_ITERATION},
         {MATE_IN_ONE, "go wtime 60000 btime 60000", TIMED_SEARCH_DEPTH},
-        {MATE_IN_ONE, "go depth 4 wtime 60000", TIMED_SEARCH_DEPTH},
+        // A clock line obeys the depth it gives as well; a line with both clocks at 0 keeps none.
+        {MATE_IN_ONE, "go depth 4 wtime 60000", 4},
+        {MATE_IN_ONE, "go wtime 60000 btime 60000 depth 6", 6},
+        {"position startpos", "go depth 8 wtime 0 btime 0 winc 2000 binc 2000 movestogo 1", 8},
     };
     Engine engine;
     for (const DepthCase& c : cases) {
@@ -239,13 +243,15 @@ struct NodesCase {
 };
 
 // "go nodes N" ends the search at the first look at the node count past N, which comes once per
-// 1024 nodes, and answers from the last completed iteration; it combines with searchmoves.
+// 1024 nodes, and answers from the last completed iteration; it combines with searchmoves and
+// with a clock.
 TEST(GoNodes, EndsTheSearchSoonAfterThatManyNodes) {
     constexpr long long POLL_SLACK = 4096;
     const NodesCase cases[] = {
         {"go nodes 20000", 20000, ""},
         {"go nodes 150000", 150000, ""},
         {"go searchmoves a2a3 nodes 30000", 30000, "a2a3"},
+        {"go wtime 60000 btime 60000 nodes 20000", 20000, ""},
     };
     Engine engine;
     engine.send("setoption name Threads value 1");
@@ -285,6 +291,11 @@ TEST(GoMate, EndsWhenTheMateIsFoundOrAtDepthTwiceItsMovesAndOne) {
     EXPECT_EQ(finalScoreOf(mated), "mate 2");
     EXPECT_LT(lastReportedDepth(mated), 5);
     EXPECT_EQ(bestMoveOf(mated.back()), "d5f6");
+    // On the clock as well.
+    const std::vector<std::string> matedOnClock =
+        engine.search("go wtime 60000 btime 60000 mate 2");
+    EXPECT_EQ(finalScoreOf(matedOnClock), "mate 2");
+    EXPECT_LT(lastReportedDepth(matedOnClock), 5);
     // After taking on f7 the search proves no mate in three: depth 2 * 3 + 1 is its end.
     engine.send("ucinewgame");
     engine.send(MATE_IN_TWO);
@@ -528,7 +539,9 @@ TEST(SelfTest, ReportsEqualKeysForItsFourPositions) {
     EXPECT_NE(keysKept[0], keysKept[1]);
 }
 
-// nps is nodes per second of the time the line reports, below a second as above it.
+// nps is nodes per second of the time the line reports, below a second as above it: of the
+// microseconds within the millisecond it reports, and so also when it reports 0 ms, or 0 when
+// no time at all had passed.
 TEST(InfoLines, ReportNodesPerSecondOfTheirOwnTime) {
     Engine engine;
     const std::vector<std::string> lines = engine.search("go movetime 1500");
@@ -540,7 +553,7 @@ TEST(InfoLines, ReportNodesPerSecondOfTheirOwnTime) {
         const long long time = fieldOf(line, "time");
         ASSERT_GE(nodes, 0) << line;
         ASSERT_GE(time, 0) << line;
-        EXPECT_EQ(nps, time > 0 ? nodes * 1000 / time : nodes) << line;
+        EXPECT_TRUE(rateFitsPrintedTime(nodes, time, nps)) << line;
         ++checked;
     }
     EXPECT_GT(checked, 0);

@@ -21,7 +21,7 @@ inline Board boardFromFen(const std::string& fen) {
     return board;
 }
 
-// The evaluator's tables never change, so all tests share one.
+// An evaluator's scores never depend on what it evaluated before, so all tests share one.
 inline const Evaluator& sharedEvaluator() {
     static const Evaluator evaluator;
     return evaluator;

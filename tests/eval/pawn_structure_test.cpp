@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "eval/evaluator.h"
 #include "eval_test_support.h"
 
@@ -50,6 +53,62 @@ TEST(PawnStructureTest, ScoresOfPawnFormations) {
         if (c.castledColor != NO_COLOR) board.castled[c.castledColor] = true;
         EXPECT_EQ(evalPawnStructure(board, c.color), c.expected)
             << c.fen << " colour " << c.color << " phase " << c.phase;
+    }
+}
+
+// Walks the legal move tree to depth and, at every node, asks the cache for the node's pawns
+// and compares its terms with the terms computed afresh. The walk meets thousands of formations,
+// many more than once and many that share a slot.
+class CacheWalk {
+public:
+    std::string failure;
+
+    void walk(Board& board, int depth) {
+        check(board);
+        if (depth == 0 || !failure.empty()) return;
+        MoveIterator iterator;
+        board.generateAllMoves(iterator, board.sideToMove);
+        const MoveList& list = *iterator.list;
+        for (std::size_t i = 0; i < list.count; ++i) {
+            UndoRecord undo;
+            if (!board.makeLegalMove(list.moves[i], undo)) continue;
+            walk(board, depth - 1);
+            board.unmakeMove(undo);
+        }
+    }
+
+private:
+    std::unique_ptr<PawnCache> cache = std::make_unique<PawnCache>();
+
+    void check(const Board& board) {
+        const Bitboard white = board.pieceBitboard[WHITE_PAWN];
+        const Bitboard black = board.pieceBitboard[BLACK_PAWN];
+        const PawnCache::Entry& entry = cache->entryFor(board);
+        const PawnTerms expected[2] = {pawnTerms(white, black, WHITE),
+                                       pawnTerms(black, white, BLACK)};
+        for (int color : {WHITE, BLACK}) {
+            const PawnTerms& got = entry.terms[color];
+            if (failure.empty() && (got.formation != expected[color].formation ||
+                                    got.passedEarly != expected[color].passedEarly ||
+                                    got.passedLate != expected[color].passedLate))
+                failure = "cached terms of colour " + std::to_string(color) + " differ at key " +
+                          std::to_string(board.key);
+        }
+    }
+};
+
+TEST(PawnCacheTest, CachedTermsAreTheTermsOfTheFormationAtEveryNode) {
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    };
+    for (const char* fen : fens) {
+        Board board = boardFromFen(fen);
+        CacheWalk walk;
+        walk.walk(board, 3);
+        EXPECT_EQ(walk.failure, "") << fen;
     }
 }
 

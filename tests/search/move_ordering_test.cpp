@@ -309,9 +309,10 @@ TEST(History, GrowsByDepthSquaredAndSaturates) {
     const Evaluator evaluator;
     OrderingTables tables(evaluator);
     const Board board = boardFromFen("4k3/8/8/3p4/8/8/8/3RK3 w - - 0 1");
-    tables.updateHistory(board, moveOf("d1d3"), 6);
-    EXPECT_EQ(tables.history(WHITE_ROOK, D3), 36);
-    tables.updateHistory(board, moveOf("d1d5"), 6);  // a capture teaches nothing
+    constexpr int REFUTATION_DEPTH = 6;
+    tables.updateHistory(board, moveOf("d1d3"), REFUTATION_DEPTH);
+    EXPECT_EQ(tables.history(WHITE_ROOK, D3), REFUTATION_DEPTH * REFUTATION_DEPTH);
+    tables.updateHistory(board, moveOf("d1d5"), REFUTATION_DEPTH);  // a capture teaches nothing
     EXPECT_EQ(tables.history(WHITE_ROOK, D5), 0);
     // Enough deep refutations of one move to pass INT32_MAX by more than one step.
     constexpr int DEPTH = 80;

@@ -116,22 +116,33 @@ TEST_F(SearchResults, NoLegalRootMoveAnswersNone) {
     }
 }
 
-TEST_F(SearchResults, DrawnPositionsScoreZero) {
+TEST_F(SearchResults, DrawnPositionsScoreZeroButAMateEndsTheGameFirst) {
     struct Case {
         const char* fen;
         const char* score;
     };
     const Case cases[] = {
         {"4k3/8/8/3n4/8/8/2B5/4K3 w - - 0 1", "cp 0"},  // bishop against knight
-        // The fifty-move rule wins over the mate that the last move would give.
-        {"6k1/5ppp/8/8/8/8/8/3R2K1 w - - 99 80", "cp 0"},
+        // Every move completes the fifty moves, and none mates.
+        {"7k/8/8/8/8/8/8/1Q5K w - - 99 80", "cp 0"},
+        {"7k/8/8/8/8/8/8/1Q5K w - - 100 80", "cp 0"},
+        // A mate ends the game even when its move completes the fifty moves, or comes after them.
         {"6k1/5ppp/8/8/8/8/8/3R2K1 w - - 98 80", "mate 1"},
+        {"6k1/5ppp/8/8/8/8/8/3R2K1 w - - 99 80", "mate 1"},
+        {"7k/5Q2/6K1/8/8/8/8/8 w - - 100 80", "mate 1"},
     };
     for (const Case& c : cases) {
         restart();
-        const std::vector<std::string> scores = scoreTexts(searchToDepth(c.fen, 5));
+        const std::string output = searchToDepth(c.fen, 5);
+        const std::vector<std::string> scores = scoreTexts(output);
         ASSERT_FALSE(scores.empty()) << c.fen;
         EXPECT_EQ(scores.back(), c.score) << c.fen;
+        if (c.score == std::string("mate 1")) {
+            // The move played is the mate.
+            Board board = boardFromFen(c.fen);
+            ASSERT_EQ(board.playLegalMoves(moveInBestMoveLine(bestMoveLine(output))), 1) << c.fen;
+            EXPECT_TRUE(board.isCheckmate()) << c.fen << "\n" << output;
+        }
     }
 }
 
@@ -213,15 +224,14 @@ TEST_F(SearchResults, RepeatedSearchFromAFreshTableIsIdentical) {
 // On the clock, a search whose result is settled ends by itself in a small part of an hour's
 // budget and plays a legal move: here the only legal move, and a dead draw.
 TEST_F(SearchResults, TimedSearchOfASettledPositionEndsByItself) {
-    constexpr long BUDGET_MS = 3600 * 1000;
+    const long budgetMs = clockBudgetMs(LONG_CLOCK_MS, 0, 0);
     for (const char* fen :
          {"7k/8/8/8/8/pp4q1/1P6/7K w - - 0 1", "4k3/8/8/3n4/8/8/2B5/4K3 w - - 0 1"}) {
         restart();
-        SearchLimits limits;
-        limits.timeBudgetMs = BUDGET_MS;
         Board board = boardFromFen(fen);
-        const std::string move = moveInBestMoveLine(bestMoveLine(searchWith(board, limits)));
-        EXPECT_LT(search->timeSpentMs(), BUDGET_MS / 60) << fen;
+        const std::string move = moveInBestMoveLine(
+            bestMoveLine(searchWith(board, SearchLimits::onClock(LONG_CLOCK_MS))));
+        EXPECT_LT(search->timeSpentMs(), budgetMs / 60) << fen;
         EXPECT_EQ(board.playLegalMoves(move), 1) << fen << ": " << move;
     }
 }
@@ -243,7 +253,7 @@ constexpr const char* EXPLODING_FEN =
 constexpr const char* KIWIPETE_FEN =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 constexpr const char* PAWN_AND_ROOK_ENDING_FEN = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
-constexpr std::uint64_t CLOCK_POLL_NODES = 1024;
+constexpr std::uint64_t CLOCK_POLL_NODES = SearchTestAccess::CLOCK_POLL_NODES;
 constexpr std::uint64_t STOP_AFTER_NODES = 200000;
 
 // Every reported score of a side a queen down is below this.
@@ -440,7 +450,7 @@ TEST(StopPoll, ClockCountsOnlyForTimedSearches) {
         search->attach(nullptr, &stop);
         SearchLimits spent;
         spent.mode = c.mode;
-        // A budget of nothing: its deadline is past.
+        // No time left and no move time: the smallest budget, whose deadline is past.
         EXPECT_EQ(SearchTestAccess::stopsAtClockReading(*search, spent), c.expected)
             << c.mode << c.stopFlag;
     }

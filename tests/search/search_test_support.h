@@ -14,6 +14,10 @@
 #include "search/search_worker.h"
 #include "search/transposition_table.h"
 
+// A clock of thirty hours for each side, whose budget is about an hour: long enough that only the
+// clock rules, never the budget, end a search of a settled position.
+constexpr long LONG_CLOCK_MS = 30L * 3600 * 1000;
+
 inline Board boardFromFen(const std::string& fen) {
     Board board;
     board.loadFen(fen);
@@ -38,6 +42,9 @@ inline std::vector<std::string> linesOf(const std::string& text) {
 // The narrow way into a search worker for the tests that search one node by itself, as a parent
 // node would call it, or read the clock at a chosen node.
 struct SearchTestAccess {
+    // Nodes between two readings of the clock.
+    static constexpr std::uint64_t CLOCK_POLL_NODES = SearchWorker::CLOCK_POLL_MASK + 1;
+
     static int pvSearch(SearchWorker& search, Board& board, const NodeInfo& node, int alpha,
                         int beta, int depth, int ply, PvLine& pv) {
         return search.pvSearch(board, node, alpha, beta, depth, ply, pv);
@@ -54,8 +61,8 @@ struct SearchTestAccess {
     // clock.
     static bool stopsAtClockReading(SearchWorker& search, const SearchLimits& clockLimits) {
         search.limits = clockLimits;
-        search.timeManager.start(clockLimits);
-        search.nodes = SearchWorker::CLOCK_POLL_MASK + 1;
+        search.timeManager.start(clockLimits, WHITE);
+        search.nodes = CLOCK_POLL_NODES;
         return search.mustStop();
     }
     // The limits a node searched by itself reads, as the search would have set them.

@@ -4,7 +4,6 @@
 #include "search/thread_pool.h"
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 #include "search_test_support.h"
@@ -20,19 +19,19 @@ constexpr int POOL_DEPTH = 6;
 constexpr int POOL_DEPTH = 9;
 #endif
 
-class SearchThreadsTest : public SearchFixture {
+class ThreadPoolTest : public SearchFixture {
 protected:
     std::string searchWithThreads(int count, const SearchLimits& limits, const std::string& fen) {
         // The last search's helpers may still be parking; the table is theirs until they have.
-        threads.waitForHelpers();
-        threads.resize(count);
+        pool.waitForHelpers();
+        pool.resize(count);
         table->newSearch();
         testing::internal::CaptureStdout();
-        threads.search(boardFromFen(fen), limits, table.get(), &stop);
+        pool.search(boardFromFen(fen), limits, table.get(), &stop);
         return testing::internal::GetCapturedStdout();
     }
 
-    SearchThreads threads;
+    ThreadPool pool;
 };
 
 int countLinesStartingWith(const std::string& output, const std::string& prefix) {
@@ -50,17 +49,24 @@ std::uint64_t lastReportedNodes(const std::string& output) {
     return nodes;
 }
 
-TEST_F(SearchThreadsTest, OneThreadIsExactlyTheSearchAlone) {
+TEST_F(ThreadPoolTest, OneThreadIsExactlyTheSearchAlone) {
     const std::string alone = searchToDepth(MIDDLE_GAME, POOL_DEPTH);
     const std::uint64_t aloneNodes = search->nodeCount();
     restart();
     const std::string pooled = searchWithThreads(1, SearchLimits::toDepth(POOL_DEPTH), MIDDLE_GAME);
-    EXPECT_EQ(threads.size(), 1);
-    EXPECT_EQ(threads.totalNodes(), aloneNodes);
-    // The reports differ only in their times; the nodes, lines and answer are the same.
+    EXPECT_EQ(pool.size(), 1);
+    EXPECT_EQ(pool.totalNodes(), aloneNodes);
+    // The reports differ only in their times; the nodes, lines and answer are the same. The lines
+    // a search prints only once it has run long enough (the current move, the progress of a pass)
+    // come by the clock as well: a slow build on a busy host prints them, a fast one does not.
     auto withoutTimes = [](const std::string& output) {
         std::string kept;
         for (const std::string& line : linesOf(output)) {
+            const bool clocked =
+                line.rfind("info currmove ", 0) == 0 ||
+                (line.rfind("info depth ", 0) == 0 && line.find(" nodes ") != std::string::npos &&
+                 line.find(" score ") == std::string::npos);
+            if (clocked) continue;
             const std::size_t time = line.find(" time ");
             kept += (time == std::string::npos ? line : line.substr(0, time)) + "\n";
         }
@@ -69,56 +75,61 @@ TEST_F(SearchThreadsTest, OneThreadIsExactlyTheSearchAlone) {
     EXPECT_EQ(withoutTimes(pooled), withoutTimes(alone));
 }
 
-TEST_F(SearchThreadsTest, ReportsCountTheNodesOfEveryThreadAndOneAnswerComes) {
+TEST_F(ThreadPoolTest, ReportsCountTheNodesOfEveryThreadAndOneAnswerComes) {
     for (const int count : {2, 4, 8}) {
         const std::string output =
             searchWithThreads(count, SearchLimits::toDepth(POOL_DEPTH), MIDDLE_GAME);
-        EXPECT_EQ(threads.size(), count);
+        EXPECT_EQ(pool.size(), count);
         EXPECT_EQ(countLinesStartingWith(output, "bestmove "), 1) << count;
         EXPECT_EQ(linesOf(output).back().rfind("bestmove ", 0), 0u) << count;
         // The answer does not wait for the helpers to park, so the final report counts their
         // nodes as last published: more than the main search's, at most all of them.
         const std::uint64_t reported = lastReportedNodes(output);
-        EXPECT_LE(reported, threads.totalNodes()) << count;
-        EXPECT_GT(reported, threads.mainSearch().nodeCount()) << count;
+        EXPECT_LE(reported, pool.totalNodes()) << count;
+        EXPECT_GT(reported, pool.mainSearch().nodeCount()) << count;
     }
 }
 
 // Up, down and back to one: each search uses the threads it was given and answers once.
-TEST_F(SearchThreadsTest, ResizingBetweenSearchesMakesOrEndsHelpers) {
+TEST_F(ThreadPoolTest, ResizingBetweenSearchesMakesOrEndsHelpers) {
     for (const int count : {3, 8, 2, 1, 5, 0, 99}) {
         const std::string output = searchWithThreads(count, SearchLimits::toDepth(4), START_FEN);
-        EXPECT_EQ(threads.size(), std::clamp(count, 1, MAX_SEARCH_THREADS));
+        EXPECT_EQ(pool.size(), std::clamp(count, 1, MAX_SEARCH_THREADS));
         EXPECT_EQ(countLinesStartingWith(output, "bestmove "), 1) << count;
     }
 }
 
 // An infinite search ends only through the stop flag, which the main search passes on to its
 // helpers; a lost stop would hang here.
-TEST_F(SearchThreadsTest, StopEndsAnInfiniteSearchOfEveryThread) {
+TEST_F(ThreadPoolTest, StopEndsAnInfiniteSearchOfEveryThread) {
     SearchLimits infinite;
     infinite.mode = INFINITE;
     for (const int count : {1, 4}) {
         stop = false;
-        std::thread stopper([this]() {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Made first, so that the stopper reads the counts of these threads while they search.
+        pool.resize(count);
+        std::thread stopper([this, count]() {
+            // The stop comes once the search is under way: once its helpers, or the main search
+            // alone, have published nodes.
+            while ((count > 1 ? pool.helperNodes() : pool.mainSearch().publishedNodeCount()) == 0)
+                std::this_thread::yield();
             stop = true;
         });
         const std::string output = searchWithThreads(count, infinite, MIDDLE_GAME);
         stopper.join();
         EXPECT_EQ(countLinesStartingWith(output, "bestmove "), 1) << count;
-        EXPECT_LE(lastReportedNodes(output), threads.totalNodes()) << count;
+        EXPECT_LE(lastReportedNodes(output), pool.totalNodes()) << count;
     }
 }
 
 // The helpers' counts of one search must not reach the reports (or the node limit) of the next:
 // a woken helper starts counting anew only once it runs, while the main search reads the helpers'
 // counts from its first iteration on.
-TEST_F(SearchThreadsTest, ReportsCountNoNodeOfTheSearchBefore) {
+TEST_F(ThreadPoolTest, ReportsCountNoNodeOfTheSearchBefore) {
     constexpr int THREADS = 8;
     for (int round = 0; round < 3; ++round) {
         searchWithThreads(THREADS, SearchLimits::toDepth(POOL_DEPTH), MIDDLE_GAME);
-        ASSERT_GT(threads.totalNodes(), 10000u);
+        ASSERT_GT(pool.totalNodes(), 10000u);
         // Eight threads to depth 1 of the start position visit a few hundred nodes.
         const std::string output = searchWithThreads(THREADS, SearchLimits::toDepth(1), START_FEN);
         for (const std::string& line : linesOf(output)) {
@@ -130,7 +141,7 @@ TEST_F(SearchThreadsTest, ReportsCountNoNodeOfTheSearchBefore) {
 }
 
 // A position without moves ends the main search at once; its helpers still end and park.
-TEST_F(SearchThreadsTest, AMatedRootEndsEveryThread) {
+TEST_F(ThreadPoolTest, AMatedRootEndsEveryThread) {
     const std::string output =
         searchWithThreads(4, SearchLimits::toDepth(POOL_DEPTH),
                           "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");

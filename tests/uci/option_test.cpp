@@ -27,8 +27,8 @@ TEST(UciOptionDescribe, WritesTheDefaultInTheFormOfItsType) {
 }
 
 TEST(EngineOptions, AreTheOptionsOfTheUciReplyInOrder) {
-    const std::vector<UciOption> options = engineOptions(6);
-    const std::vector<std::string> expected = expectedOptionLines(6);
+    const std::vector<UciOption> options = engineOptions();
+    const std::vector<std::string> expected = expectedOptionLines(threadsRange().defaultValue);
     ASSERT_EQ(options.size(), expected.size());
     for (std::size_t i = 0; i < options.size(); ++i) {
         EXPECT_EQ(options[i].describe(), expected[i]);

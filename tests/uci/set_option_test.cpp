@@ -14,7 +14,7 @@ class SetOption : public ::testing::Test {
 protected:
     void SetUp() override {
         uci.releaseOptions();
-        uci.setOptions(engineOptions(2));
+        uci.setOptions(engineOptions());
     }
 
     void run(const std::string& line) {
@@ -53,11 +53,17 @@ TEST_F(SetOption, HashGivesTheLargestPowerOfTwoWithinTheOptionsRange) {
     }
 }
 
-TEST_F(SetOption, StoresTheTextButTheUciReplyKeepsTheDefault) {
+TEST_F(SetOption, StoresTheNumberHeldToTheRangeButTheUciReplyKeepsTheDefault) {
     run("setoption name Hash value 64");
     const UciOption hash = uci.copyOption("Hash");
     EXPECT_EQ(hash.getValue(), "64");
     EXPECT_EQ(hash.describe(), "option name Hash type spin default 128 min 1 max 4096");
+    const std::string cases[][2] = {{"999", "64"}, {"-3", "1"}, {"007", "7"}, {"+2 ", "2"}};
+    for (const auto& c : cases) {
+        run("setoption name MultiPV value " + c[0]);
+        EXPECT_EQ(uci.copyOption("MultiPV").getValue(), c[1]) << c[0];
+    }
+    run("setoption name MultiPV value 1");
 }
 
 // The protocol makes names case-blind; hosts such as Scid send "MultiPv".
@@ -88,10 +94,54 @@ TEST_F(SetOption, CheckValuesAreReadInAnyCase) {
     }
 }
 
-TEST_F(SetOption, ValueTextIsStoredAsSentAndReadUpToItsFirstNonDigit) {
-    run("setoption name Hash  value 8MB");
-    EXPECT_EQ(uci.copyOption("Hash").getValue(), "8MB");
-    EXPECT_EQ(tableMegabytes(), 8u);
+// A typo in a GUI's field must not change the engine's memory or strength: a spin value that is
+// not a whole number leaves the option as it was.
+TEST_F(SetOption, ASpinValueThatIsNoWholeNumberLeavesTheOptionAsItWas) {
+    run("setoption name Hash value 8");
+    run("setoption name Skill Level value 10");
+    const TranspositionTable* before = controller.currentTable();
+    const int elo = controller.playingEloAskedFor();
+    for (const char* value : {"abc", "1e3", "5.5", "8MB", "- 5", "+", "0x10", "12 13"}) {
+        for (const char* name : {"Hash", "Skill Level", "MultiPV", "Move Overhead"}) {
+            run(std::string("setoption name ") + name + " value " + value);
+        }
+        EXPECT_EQ(uci.copyOption("Hash").getValue(), "8") << value;
+        EXPECT_EQ(controller.currentTable(), before) << value;
+        EXPECT_EQ(uci.copyOption("Skill Level").getValue(), "10") << value;
+        EXPECT_EQ(controller.playingEloAskedFor(), elo) << value;
+        EXPECT_EQ(uci.copyOption("MultiPV").getValue(), "1") << value;
+        EXPECT_EQ(uci.copyOption("Move Overhead").getValue(), "0") << value;
+    }
+    // The blank a GUI may leave after the number does not count.
+    run("setoption name Hash value 4 ");
+    EXPECT_EQ(tableMegabytes(), 4u);
+    run("setoption name Skill Level value 20");
+}
+
+// Numbers beyond every range, beyond 64 bits too, are held to the option's range.
+TEST_F(SetOption, NumbersOutOfRangeAreHeldToTheRange) {
+    struct Case {
+        std::vector<std::string> lines;
+        int elo;
+    };
+    const std::string huge = "99999999999999999999999";
+    const Case cases[] = {
+        {{"setoption name Skill Level value -" + huge}, MIN_PLAYING_ELO},
+        {{"setoption name Skill Level value " + huge}, UNLIMITED_ELO},
+        {{"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value -" + huge},
+         MIN_PLAYING_ELO},
+        {{"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value " + huge},
+         UNLIMITED_ELO},
+    };
+    for (const Case& c : cases) {
+        run("setoption name UCI_LimitStrength value false");
+        run("setoption name Skill Level value 20");
+        for (const std::string& line : c.lines) run(line);
+        EXPECT_EQ(controller.playingEloAskedFor(), c.elo) << c.lines.back();
+    }
+    run("setoption name UCI_LimitStrength value false");
+    run("setoption name UCI_Elo value 1350");
+    run("setoption name Skill Level value 20");
 }
 
 TEST_F(SetOption, ThreadsIsStoredAndTouchesNothingElse) {
@@ -170,6 +220,7 @@ TEST_F(SetOption, ClearHashEmptiesTheTableTheLastSearchFilled) {
     EXPECT_EQ(uci.copyOption("Clear Hash").getValue(), "");
 }
 
+// An option line without a value, or without a name, changes nothing: above all not the table.
 TEST_F(SetOption, ALineWithoutAValueLeavesTheOptionAndTheTableAlone) {
     run("setoption name Hash value 8");
     run("setoption name Threads value 3");
@@ -187,8 +238,9 @@ TEST_F(SetOption, ALineWithoutAValueLeavesTheOptionAndTheTableAlone) {
 TEST_F(SetOption, ALineWithoutANameIsRefused) {
     run("setoption name Hash value 4");
     const TranspositionTable* before = controller.currentTable();
-    for (const char* line : {"setoption", "setoption name", "setoption value 4",
-                             "setoption name value 4", "setoption name  value 4"}) {
+    for (const char* line :
+         {"setoption", "setoption name", "setoption name ", "setoption value 4",
+          "setoption name value 4", "setoption name  value 4", "setoption  name   value"}) {
         run(line);
         EXPECT_EQ(controller.currentTable(), before) << line;
         EXPECT_EQ(uci.copyOption("Hash").getValue(), "4") << line;

@@ -112,6 +112,16 @@ TEST(ToInt, HoldsValuesBeyondThirtyTwoBitsAtTheLimitsInEveryBuild) {
     EXPECT_EQ(toInt("-9999999999"), INT_MIN);
 }
 
+TEST(IsWholeNumber, AcceptsAnOptionalSignAndDigitsOnly) {
+    for (const char* text : {"0", "128", "-5", "+7", "007", "99999999999999999999999"}) {
+        EXPECT_TRUE(isWholeNumber(text)) << text;
+    }
+    for (const char* text :
+         {"", "-", "+", "abc", "1e3", "5.5", " 5", "5 ", "12abc", "--5", "0x1F"}) {
+        EXPECT_FALSE(isWholeNumber(text)) << text;
+    }
+}
+
 TEST(Contains, FindsATokenAnywhereAndTheEmptyTokenEverywhere) {
     EXPECT_TRUE(contains("go ponder movetime 500", "ponder"));
     EXPECT_TRUE(contains("go", "go"));

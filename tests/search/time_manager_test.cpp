@@ -1,8 +1,8 @@
+#include "search/time_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-
-#include "search/time_manager.h"
 
 namespace {
 
@@ -87,6 +87,9 @@ TEST(ClockBudget, StaysBelowTheClockThroughoutLongGames) {
     }
 }
 
+// More than the budget of the 60 s clock below, so that nothing of it is left.
+constexpr long MOVE_OVERHEAD_BEYOND_THE_BUDGET_MS = 5000;
+
 class MoveBudget : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -135,6 +138,21 @@ TEST_F(MoveBudget, KeepsTheMoveOverheadBackFromClockSearches) {
     limits.moveTime = 700;
     EXPECT_EQ(moveBudgetMs(limits, WHITE, 100), 700);
     EXPECT_EQ(moveWallTimeMs(limits, WHITE, 100), 700);
+}
+
+// The time manager works the budget out from the clock of the side it is started for, less the
+// move overhead the limits carry.
+TEST_F(MoveBudget, TheTimeManagerStartsWithTheBudgetOfTheSideToMove) {
+    limits.mode = CLOCK;
+    limits.blackTime = 0;
+    TimeManager clock;
+    clock.start(limits, WHITE);
+    EXPECT_FALSE(clock.outOfTime());
+    clock.start(limits, BLACK);
+    EXPECT_TRUE(clock.outOfTime());
+    limits.moveOverheadMs = MOVE_OVERHEAD_BEYOND_THE_BUDGET_MS;
+    clock.start(limits, WHITE);
+    EXPECT_TRUE(clock.outOfTime());
 }
 
 }  // namespace

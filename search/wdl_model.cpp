@@ -1,0 +1,68 @@
+#include "search/wdl_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "core/score.h"
+
+namespace {
+
+// The model: win = logistic((score - a) / b), loss = logistic((-score - a) / b), the draw the
+// rest, with a (the draw margin) and b (the spread) cubic polynomials in the full-move number,
+// which is held to FIRST_MODEL_MOVE ... LAST_MODEL_MOVE and scaled to 0 ... 1 there. a > 0 keeps
+// the draw positive and b > 0 the win rising with the score over the whole range. They give the
+// chances against an opponent of equal strength that plays as this engine does.
+//
+// Fitted by tools/fit_wdl.py on 21 December 2026 to 358,796 positions of 3,733 games Galvorin
+// played against itself, glaurung and stockfish (full strength and UCI_Elo 1500 ... 2300), most at
+// 1+0.01, some at 10+0.1; checked on 147,656 positions of 1,452 games kept out of the fit (the
+// README gives the calibration table).
+constexpr int FIRST_MODEL_MOVE = 1;
+constexpr int LAST_MODEL_MOVE = 100;
+constexpr double CENTIPAWNS_PER_UNIT = 100.0;
+// Coefficients from the highest power down, in units of CENTIPAWNS_PER_UNIT.
+constexpr double DRAW_MARGIN_COEFFICIENTS[] = {6.706055, -2.003113, 0.600044, 0.806644};
+constexpr double SPREAD_COEFFICIENTS[] = {-0.766401, 3.305089, -2.064572, 1.359068};
+
+template <std::size_t N>
+double polynomial(const double (&coefficients)[N], double x) {
+    double value = 0.0;
+    for (double coefficient : coefficients) value = value * x + coefficient;
+    return value * CENTIPAWNS_PER_UNIT;
+}
+
+double logistic(double x) {
+    return 1.0 / (1.0 + std::exp(-x));
+}
+
+// The outcome a score knows for certain, as chances; none when the model has to speak. Mate
+// scores know it. Tablebase scores will too: their wins and losses lie beyond any score the model
+// leaves short of certain, but a tablebase draw scores as a level position does, so it has to be
+// told apart here from what the search knows of the root.
+std::optional<WinDrawLoss> certainOutcome(int score) {
+    if (std::abs(score) <= MATE_REPORT_LIMIT) return std::nullopt;
+    return score > 0 ? WinDrawLoss{PER_MILLE, 0, 0} : WinDrawLoss{0, 0, PER_MILLE};
+}
+
+}  // namespace
+
+WinDrawLoss winDrawLoss(int score, int fullMoveNumber) {
+    if (const std::optional<WinDrawLoss> certain = certainOutcome(score)) return *certain;
+    const int move = std::clamp(fullMoveNumber, FIRST_MODEL_MOVE, LAST_MODEL_MOVE);
+    const double x =
+        static_cast<double>(move - FIRST_MODEL_MOVE) / (LAST_MODEL_MOVE - FIRST_MODEL_MOVE);
+    const double a = polynomial(DRAW_MARGIN_COEFFICIENTS, x);
+    const double b = polynomial(SPREAD_COEFFICIENTS, x);
+    // Rounded each on its own, win and loss sum to at most PER_MILLE, since their exact values sum
+    // to less; the draw takes the rest.
+    const int win = static_cast<int>(std::lround(PER_MILLE * logistic((score - a) / b)));
+    const int loss = static_cast<int>(std::lround(PER_MILLE * logistic((-score - a) / b)));
+    return {win, PER_MILLE - win - loss, loss};
+}
+
+std::string wdlText(const WinDrawLoss& chances) {
+    return "wdl " + std::to_string(chances.win) + " " + std::to_string(chances.draw) + " " +
+           std::to_string(chances.loss);
+}

@@ -1,0 +1,23 @@
+// Win, draw and loss chances for a search score, as the UCI_ShowWDL option reports them beside the
+// score: per mille, from the side to move's point of view. A centipawn score means something of its
+// own in every engine; a chance means the same everywhere, so the model behind it is fitted to this
+// engine's own games (tools/fit_wdl.py; the README's section on the output says how to refit it).
+#pragma once
+
+#include <string>
+
+constexpr int PER_MILLE = 1000;
+
+struct WinDrawLoss {
+    int win;
+    int draw;
+    int loss;
+};
+
+// The chances of a search score at a full-move number of the game: certain for a score that knows
+// the outcome (a mate), else the model's. They sum to PER_MILLE, the draw is never negative and the
+// win never falls as the score rises.
+WinDrawLoss winDrawLoss(int score, int fullMoveNumber);
+
+// The field as the info line carries it: "wdl W D L".
+std::string wdlText(const WinDrawLoss& chances);

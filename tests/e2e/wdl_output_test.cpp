@@ -1,0 +1,136 @@
+// The UCI_ShowWDL field through the real program: with the option on, every line with a score
+// carries "wdl W D L" right after the score and its bound, three whole per mille numbers summing to
+// 1000, in single-line, parallel and MultiPV searches; mates give certain chances, a level score
+// even ones; and with the option off the output is exactly what it was.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+const char* const POSITIONS[] = {
+    "position startpos",
+    "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1",
+};
+
+// A score, its bound if any, then the field; captured: the score and the three chances.
+const std::regex SCORED(
+    R"( score (cp -?\d+|mate -?\d+)(?: lowerbound| upperbound)? wdl (\d+) (\d+) (\d+) (?:time|nodes) )");
+
+struct Chances {
+    std::string score;
+    int win;
+    int draw;
+    int loss;
+};
+
+// The chances of each line with a score; a scored line without a well-formed field fails.
+std::vector<Chances> chancesOf(const std::vector<std::string>& lines) {
+    std::vector<Chances> found;
+    for (const std::string& line : lines) {
+        if (line.find(" score ") == std::string::npos) continue;
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(line, match, SCORED)) << line;
+        if (match.empty()) continue;
+        const Chances chances{match[1], std::stoi(match[2]), std::stoi(match[3]),
+                              std::stoi(match[4])};
+        EXPECT_EQ(chances.win + chances.draw + chances.loss, 1000) << line;
+        found.push_back(chances);
+    }
+    return found;
+}
+
+void setOption(Engine& engine, const std::string& name, const std::string& value) {
+    engine.send("setoption name " + name + " value " + value);
+}
+
+struct SearchCase {
+    const char* name;
+    int threads;
+    int multiPv;
+    const char* go;
+};
+
+TEST(WdlOutput, EveryScoredLineCarriesTheField) {
+    const SearchCase cases[] = {
+        {"one thread", 1, 1, "go depth 9"},
+        {"four threads", 4, 1, "go depth 10"},
+        {"MultiPV 3", 1, 3, "go depth 8"},
+        {"four threads, MultiPV 4", 4, 4, "go movetime 300"},
+    };
+    Engine engine;
+    setOption(engine, "UCI_ShowWDL", "true");
+    for (const SearchCase& c : cases) {
+        setOption(engine, "Threads", std::to_string(c.threads));
+        setOption(engine, "MultiPV", std::to_string(c.multiPv));
+        for (const char* position : POSITIONS) {
+            engine.send(position);
+            const std::vector<std::string> lines = engine.search(c.go);
+            EXPECT_FALSE(chancesOf(lines).empty()) << c.name << ", " << position;
+        }
+    }
+    engine.send("quit");
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
+}
+
+// Mating and being mated are certain; a position nobody can win scores level, with even chances.
+TEST(WdlOutput, MatesAreCertainAndLevelScoresEven) {
+    struct Case {
+        const char* position;
+        const char* scorePrefix;
+        int win;
+        int loss;
+    };
+    const Case cases[] = {
+        {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "mate ", 1000, 0},
+        {"position fen k7/8/1K6/8/8/8/8/7R b - - 0 1", "mate -", 0, 1000},
+        {"position fen 8/8/8/4k3/8/8/2N5/4K3 w - - 0 1", "cp 0", -1, -1},
+    };
+    Engine engine;
+    setOption(engine, "UCI_ShowWDL", "true");
+    for (const Case& c : cases) {
+        engine.send(c.position);
+        const std::vector<Chances> found = chancesOf(engine.search("go depth 8"));
+        ASSERT_FALSE(found.empty()) << c.position;
+        const Chances& last = found.back();
+        EXPECT_TRUE(startsWith(last.score, c.scorePrefix)) << c.position << ": " << last.score;
+        if (c.win >= 0) {
+            EXPECT_EQ(last.win, c.win) << c.position;
+            EXPECT_EQ(last.loss, c.loss) << c.position;
+        } else {
+            EXPECT_EQ(last.win, last.loss) << c.position;
+        }
+    }
+}
+
+// With the option off nothing changes; with it on, only the field is added to the same lines.
+TEST(WdlOutput, OffLeavesTheOutputAsItWas) {
+    const std::regex field(" wdl \\d+ \\d+ \\d+");
+    for (const char* position : POSITIONS) {
+        std::vector<std::string> transcripts[2];
+        for (int on = 0; on < 2; ++on) {
+            Engine engine;
+            setOption(engine, "Threads", "1");
+            setOption(engine, "MultiPV", "2");
+            if (on) setOption(engine, "UCI_ShowWDL", "true");
+            engine.send(position);
+            for (const std::string& line : engine.search("go depth 8")) {
+                transcripts[on].push_back(std::regex_replace(withoutTimes(line), field, ""));
+            }
+            if (!on) {
+                for (const std::string& line : transcripts[on]) {
+                    EXPECT_EQ(line.find(" wdl "), std::string::npos) << line;
+                }
+            }
+        }
+        EXPECT_EQ(transcripts[1], transcripts[0]) << position;
+    }
+}
+
+}  // namespace
