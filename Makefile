@@ -40,11 +40,13 @@ endif
 # Release build type: -O3 -DNDEBUG. GALVORIN_LTO: -flto=auto -fno-fat-lto-objects, which with GCC
 # runs the link-time code generation on make's job slots. Warnings are shown but do not stop the
 # build as they do in CMake's: a worker's compiler may warn where ours does not, and it must still
-# be able to test the engine. -pthread lets an older C library link the threads.
+# be able to test the engine. -pthread lets an older C library link the threads; -lfathom is the
+# Syzygy probing library that CMake finds as a system library (Debian's libfathom-dev).
 LTO_FLAGS := -flto=auto -fno-fat-lto-objects
 COMPILE_FLAGS := -I$(CURDIR) $(PRESET_CXXFLAGS) -O3 -DNDEBUG $(LTO_FLAGS) -Wall -Wextra -Wshadow \
                  -std=c++17 -pthread
 LINK_FLAGS := $(PRESET_CXXFLAGS) -O3 -DNDEBUG $(LTO_FLAGS) $(PRESET_LDFLAGS) -pthread
+LIBRARIES := -lfathom
 
 SOURCES := $(wildcard $(addsuffix /*.cpp,$(SUBSYSTEMS)))
 
@@ -93,14 +95,14 @@ objects_in = $(SOURCES:%.cpp=$(1)/%.o)
 # even under make -n.
 $(EXE): $(call objects_in,$(LINKED_DIR)) $(LINKED_STAMP)
 	@mkdir -p $(@D)
-	+$(CXX) $(LINK_FLAGS) $(LINKED_FLAGS) $(filter %.o,$^) -o $@
+	+$(CXX) $(LINK_FLAGS) $(LINKED_FLAGS) $(filter %.o,$^) $(LIBRARIES) -o $@
 
 $(LINKED_STAMP): FORCE
 	@mkdir -p $(@D)
 	@echo '$(LINKED_DIR)' | cmp -s - $@ || echo '$(LINKED_DIR)' > $@
 
 $(TRAINING_DIR)/galvorin: $(call objects_in,$(TRAINING_DIR))
-	+$(CXX) $(LINK_FLAGS) $(GENERATE_FLAGS) $^ -o $@
+	+$(CXX) $(LINK_FLAGS) $(GENERATE_FLAGS) $^ $(LIBRARIES) -o $@
 
 # Counts of an earlier run would add to the new ones, so the profile folder starts empty.
 $(TRAINED): $(TRAINING_DIR)/galvorin

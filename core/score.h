@@ -31,3 +31,25 @@ constexpr int MATE_IN_MAX_PLY = mateIn(MAX_PLY);
 constexpr int MATE_REPORT_BAND = 300;
 static_assert(MATE_REPORT_BAND >= 2 * MAX_PLY, "every mate the search can return is reported");
 constexpr int MATE_REPORT_LIMIT = MATE_VALUE - MATE_REPORT_BAND;
+
+// Endgame-table wins and losses are a band of their own, below every mate score and above the
+// evaluation of every position with both kings (all the material one side can have scores far
+// below it; only a position whose king a search has taken evaluates out to SCORE_LIMIT): a
+// tablebase win found at ply p scores tablebaseWinIn(p), so that the search prefers
+// the nearer one, and it is reported as a large "cp" value while a mate stays "mate N". The table
+// keeps them as distances from the storing node like mates, so they may lie up to MAX_PLY further
+// off; the band below them is left free for that.
+constexpr int TABLEBASE_WIN_VALUE = MATE_REPORT_LIMIT - 1;
+constexpr int tablebaseWinIn(int ply) {
+    return TABLEBASE_WIN_VALUE - ply;
+}
+constexpr int tablebaseLossIn(int ply) {
+    return ply - TABLEBASE_WIN_VALUE;
+}
+constexpr int TABLEBASE_WIN_IN_MAX_PLY = tablebaseWinIn(MAX_PLY);
+
+// A score of the tablebase band as the search returns it, before the table shifts it.
+constexpr bool isTablebaseScore(int score) {
+    const int magnitude = score < 0 ? -score : score;
+    return magnitude >= TABLEBASE_WIN_IN_MAX_PLY && magnitude <= TABLEBASE_WIN_VALUE;
+}

@@ -65,6 +65,9 @@ void SearchWorker::resetPerSearchState() {
     rootMoves.list->count = 0;
     rootMoves.list->cursor = 0;
     nodes = 0;
+    tablebasePieces = tablebase::probedPieces(limits.tablebase);
+    // The root ranking's probes are the main search's first hits.
+    tablebaseHits = manager != nullptr ? limits.tablebaseRoot.hits : 0;
     stopped = false;
     publishNodeCount();
 }
@@ -83,6 +86,10 @@ bool SearchWorker::skipsIteration(int depth) const {
 
 std::uint64_t SearchWorker::reportedNodes() const {
     return nodes + (manager != nullptr ? manager->helperNodes() : 0);
+}
+
+std::uint64_t SearchWorker::reportedTablebaseHits() const {
+    return tablebaseHits + (manager != nullptr ? manager->helperTablebaseHits() : 0);
 }
 
 void SearchWorker::generateRootMoves(Board& board) {
@@ -386,7 +393,7 @@ int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
         // 6. Progress: once the search has run longer than PROGRESS_OUTPUT_MS, the depth, the
         //    deepest ply and the nodes of the finished pass.
         if (reports() && timeManager.elapsedMs() > PROGRESS_OUTPUT_MS) {
-            search_report::reportPassDone(depth, selDepth, reportedNodes());
+            search_report::reportPassDone(progressAt(depth, selDepth));
         }
 
         // 7. No legal move at the root: checkmate scores as being mated now, stalemate as a draw.
@@ -409,8 +416,14 @@ int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
 }
 
 search_report::Progress SearchWorker::progressAt(int depth, int selDepthReached) const {
-    return search_report::Progress{depth, selDepthReached, timeManager.elapsedMicros(),
-                                   reportedNodes(), table->hashFullPermille()};
+    return search_report::Progress{depth,
+                                   selDepthReached,
+                                   timeManager.elapsedMicros(),
+                                   reportedNodes(),
+                                   table->hashFullPermille(),
+                                   tablebase::largestPieces() > 0,
+                                   reportedTablebaseHits(),
+                                   limits.tablebaseRoot};
 }
 
 void SearchWorker::reportLine(const PvLine& line, int score, int depth, int selDepthReached,

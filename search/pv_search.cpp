@@ -41,10 +41,15 @@ int SearchWorker::pvSearch(Board& board, const NodeInfo& node, int alpha, int be
     if (alpha >= beta) return alpha;
 
     // 5. Table: here it only suggests the first move; the reported line and score are searched
-    //    in full, so no stored bound cuts the node off.
+    //    in full, so no stored bound cuts the node off. The endgame tables' outcome is no search
+    //    result but the position's value, so it decides the node when it settles the window.
     HashEntry entry;
     const Key key = board.getKey();
     if (table->probe(key, ply, entry)) hashMove = hashMoveOf(entry);
+    if (probesTablebase(board, depth)) {
+        if (const std::optional<int> cutoff = tablebaseCutoff(board, key, alpha, beta, depth, ply))
+            return *cutoff;
+    }
 
     // 6. Internal iterative deepening: without a suggestion a search two plies shallower finds
     //    one, since good ordering is worth most on the principal variation.

@@ -36,6 +36,35 @@ constexpr int MAX_SEARCH_THREADS = 8;
 constexpr int MAX_MULTI_PV = 64;
 // Depth of the modes that carry no limit of their own ("go movestogo", "go searchmoves").
 constexpr int FIXED_MODE_DEPTH = 5;
+// The ranges of the SyzygyProbeDepth and SyzygyProbeLimit options.
+constexpr int MAX_TABLEBASE_PROBE_DEPTH = 100;
+constexpr int MAX_TABLEBASE_PROBE_LIMIT = 7;
+
+// How the search uses the endgame tables (the Syzygy options when the go arrived).
+struct TablebaseSettings {
+    // The least remaining depth at which the search probes.
+    int probeDepth = 1;
+    // Whether a win or loss that the fifty-move rule turns into a draw counts as a draw.
+    bool useRule50 = true;
+    // Positions with more pieces than this are never probed.
+    int probeLimit = MAX_TABLEBASE_PROBE_LIMIT;
+
+    bool operator==(const TablebaseSettings& other) const {
+        return probeDepth == other.probeDepth && useRule50 == other.useRule50 &&
+               probeLimit == other.probeLimit;
+    }
+};
+
+// What the tables say of the root, found before the search starts: whether they ranked its moves
+// (the root moves are then limited to those that keep the best outcome) and the score of that
+// outcome, which the reports show instead of the search's own score unless that is a mate.
+struct TablebaseRoot {
+    bool ranked = false;
+    int score = 0;
+    // The probes of the ranking that found a value, which the main search counts as its first
+    // hits.
+    std::uint64_t hits = 0;
+};
 
 struct SearchLimits {
     SearchMode mode = CLOCK;
@@ -65,6 +94,7 @@ struct SearchLimits {
     // The Elo the search plays at (the strength options when the go arrived); UNLIMITED_ELO for
     // full strength.
     int playingElo = UNLIMITED_ELO;
+    TablebaseSettings tablebase;
     // Each reported score followed by its win, draw and loss chances (the UCI_ShowWDL option when
     // the go arrived).
     bool showWdl = false;
@@ -74,6 +104,8 @@ struct SearchLimits {
     // When the go arrived, on the wall clock in microseconds. Not part of what a go asks for:
     // equal requests may differ in it.
     std::int64_t arrivalWallMicros = 0;
+    // Set when the search starts (see tablebase::rankRoot); not part of what a go asks for.
+    TablebaseRoot tablebaseRoot;
 
     static SearchLimits toDepth(int depth) {
         SearchLimits limits;
@@ -143,7 +175,7 @@ struct SearchLimits {
                clockDepth == other.clockDepth && clockNodes == other.clockNodes &&
                clockMate == other.clockMate && multiPv == other.multiPv && ponder == other.ponder &&
                playingElo == other.playingElo && moveOverheadMs == other.moveOverheadMs &&
-               showWdl == other.showWdl && sameSearchMoves(other);
+               showWdl == other.showWdl && tablebase == other.tablebase && sameSearchMoves(other);
     }
 
 private:

@@ -47,6 +47,10 @@ std::uint64_t SearchManager::helperNodes() const {
     return helpers != nullptr ? helpers->helperNodes() : 0;
 }
 
+std::uint64_t SearchManager::helperTablebaseHits() const {
+    return helpers != nullptr ? helpers->helperTablebaseHits() : 0;
+}
+
 void SearchManager::askHelpersToStop() {
     if (helpers != nullptr) helpers->askHelpersToStop();
 }

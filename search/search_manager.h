@@ -56,6 +56,7 @@ public:
     void setHelpers(ThreadPool* pool) { helpers = pool; }
     // Their published nodes so far.
     std::uint64_t helperNodes() const;
+    std::uint64_t helperTablebaseHits() const;
     // Asks them to stop, without waiting.
     void askHelpersToStop();
 

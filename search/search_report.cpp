@@ -21,8 +21,18 @@ std::string depthsText(int depth, int selDepth) {
     return depthText(depth) + " seldepth " + std::to_string(selDepth);
 }
 
+// The tables' outcome for a root they ranked stands for the search's own score, unless that is a
+// mate; it is exact, whatever window the search was in.
+bool showsTablebaseScore(const Progress& progress, int score) {
+    return progress.tablebaseRoot.ranked && !isMateScore(score);
+}
+
 // The score, its bound if it is one, and its chances if the form asks for them.
-std::string scoreText(int score, const Window& window, const ScoreForm& form) {
+std::string scoreText(const Progress& progress, int score, Window window, const ScoreForm& form) {
+    if (showsTablebaseScore(progress, score)) {
+        score = progress.tablebaseRoot.score;
+        window = exactWindow();
+    }
     std::string text = " score ";
     if (isMateScore(score)) {
         text += "mate " + std::to_string(mateMoves(score));
@@ -38,15 +48,23 @@ std::string scoreText(int score, const Window& window, const ScoreForm& form) {
     return text;
 }
 
+// The table hits once tables are loaded, which end the counts of every line that gives them.
+std::string hitsText(const Progress& progress) {
+    return progress.tablebases ? " tbhits " + std::to_string(progress.tablebaseHits)
+                               : std::string();
+}
+
 // The time in the milliseconds a report gives.
 std::string timeText(const Progress& progress) {
     constexpr std::int64_t MICROS_PER_MS = 1000;
     return " time " + std::to_string(progress.elapsedMicros / MICROS_PER_MS);
 }
 
-// The rate, from the microseconds, which ends the counts of every line that gives them.
+// The rate, from the microseconds, and the hits, which end the counts of every line that gives a
+// rate.
 std::string rateText(const Progress& progress) {
-    return " nps " + std::to_string(perSecond(progress.nodes, progress.elapsedMicros));
+    return " nps " + std::to_string(perSecond(progress.nodes, progress.elapsedMicros)) +
+           hitsText(progress);
 }
 
 // The counts of a line with a score.
@@ -84,7 +102,7 @@ void reportLine(const Progress& progress, const ScoreForm& form, const PvLine& l
                 const Window& window) {
     if (line.length == 0 || !search_facts::hasMove(line.moves[0])) return;
     writeLine(depthsText(progress.depth, progress.selDepth));
-    writeLine(depthText(progress.depth) + scoreText(score, window, form) +
+    writeLine(depthText(progress.depth) + scoreText(progress, score, window, form) +
               scoredCountsText(progress) + pvText(line));
     reportCounts(progress);
 }
@@ -93,7 +111,8 @@ void reportRankedLines(const Progress& progress, const ScoreForm& form, const Ra
                        int count) {
     const std::string head = depthsText(progress.depth, progress.selDepth) + " multipv ";
     for (int i = 0; i < count; ++i) {
-        writeLine(head + std::to_string(i + 1) + scoreText(lines[i].score, exactWindow(), form) +
+        writeLine(head + std::to_string(i + 1) +
+                  scoreText(progress, lines[i].score, exactWindow(), form) +
                   scoredCountsText(progress) + pvText(lines[i].line));
     }
     reportCounts(progress);
@@ -103,8 +122,9 @@ void reportCurrentMove(const Move& move, int number) {
     writeLine("info currmove " + moveToText(move) + " currmovenumber " + std::to_string(number));
 }
 
-void reportPassDone(int depth, int selDepth, std::uint64_t nodes) {
-    writeLine(depthsText(depth, selDepth) + " nodes " + std::to_string(nodes));
+void reportPassDone(const Progress& progress) {
+    writeLine(depthsText(progress.depth, progress.selDepth) + " nodes " +
+              std::to_string(progress.nodes) + hitsText(progress));
 }
 
 std::string answerLine(const Move& bestMove, const Move& ponderMove) {

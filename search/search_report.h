@@ -10,6 +10,7 @@
 
 #include "core/types.h"
 #include "search/pv_line.h"
+#include "search/search_limits.h"
 
 namespace search_report {
 
@@ -20,6 +21,13 @@ struct Progress {
     std::int64_t elapsedMicros;  // wall time since the search started
     std::uint64_t nodes;         // of every thread
     int hashFull;                // the table's fill, per mille
+    // Whether tables are loaded; then every line with counts gives the probes of every thread
+    // that found a value.
+    bool tablebases;
+    std::uint64_t tablebaseHits;
+    // What the tables say of the root: when they ranked it, their outcome is the score shown,
+    // unless the search's own score is a mate.
+    TablebaseRoot tablebaseRoot;
 };
 
 // How a score reads: alone, or followed by its win, draw and loss chances (the UCI_ShowWDL option)
@@ -52,7 +60,7 @@ void reportRankedLines(const Progress& progress, const ScoreForm& form, const Ra
 // The root move being searched, and its number among the root moves of the pass.
 void reportCurrentMove(const Move& move, int number);
 // A pass of the root moves is done: its depth, its deepest ply and the nodes so far.
-void reportPassDone(int depth, int selDepth, std::uint64_t nodes);
+void reportPassDone(const Progress& progress);
 
 // The line that ends every search: the move played and, when the line goes on, the reply the
 // engine expects.

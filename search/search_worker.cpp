@@ -44,6 +44,21 @@ int SearchWorker::lateMoveReduction(const Board& board, const Move& move,
     return depth / 8 + 1;
 }
 
+std::optional<int> SearchWorker::tablebaseCutoff(const Board& board, Key key, int alpha, int beta,
+                                                 int depth, int ply) {
+    TablebaseOutcome outcome;
+    if (!tablebase::probeOutcome(board, outcome)) return std::nullopt;
+    ++tablebaseHits;
+    const tablebase::SearchScore found =
+        tablebase::searchScoreOf(outcome, ply, limits.tablebase.useRule50);
+    const bool settles = found.bound == BOUND_EXACT ||
+                         (found.bound == BOUND_LOWER && found.score >= beta) ||
+                         (found.bound == BOUND_UPPER && found.score <= alpha);
+    if (!settles) return std::nullopt;
+    table->store(key, found.score, depth, ply, found.bound, NO_MOVE);
+    return found.score;
+}
+
 // The move the table holds for the position, none on a miss.
 Move SearchWorker::storedMove(Key key, int ply) const {
     HashEntry entry;

@@ -27,6 +27,7 @@
 #include "search/search_limits.h"
 #include "search/search_manager.h"
 #include "search/search_report.h"
+#include "search/tablebase.h"
 #include "search/time_manager.h"
 #include "search/transposition_table.h"
 
@@ -78,9 +79,15 @@ public:
     std::uint64_t publishedNodeCount() const {
         return publishedNodes.load(std::memory_order_relaxed);
     }
-    // No nodes counted, published as well: for a helper about to be woken for a search.
+    // The probes of the tables that found a value, published with the node count.
+    std::uint64_t publishedTablebaseHits() const {
+        return publishedHits.load(std::memory_order_relaxed);
+    }
+    // No nodes and no tablebase hits counted, published as well: for a helper about to be woken
+    // for a search.
     void clearNodeCount() {
         nodes = 0;
+        tablebaseHits = 0;
         publishNodeCount();
     }
 
@@ -96,7 +103,22 @@ private:
     // The tests that call one node's search or start the clock by hand reach in through it.
     friend struct SearchTestAccess;
 
-    void publishNodeCount() const { publishedNodes.store(nodes, std::memory_order_relaxed); }
+    void publishNodeCount() const {
+        publishedNodes.store(nodes, std::memory_order_relaxed);
+        publishedHits.store(tablebaseHits, std::memory_order_relaxed);
+    }
+
+    // Endgame tables at a node: only after a capture or a pawn move (the library's win/draw/loss
+    // tables know nothing of the fifty-move counter), at least SyzygyProbeDepth from the horizon,
+    // in a position they hold. Without tables the first test fails, so the search pays one branch.
+    bool probesTablebase(const Board& board, int depth) const {
+        return tablebasePieces != 0 && board.halfMoveClock == 0 &&
+               depth >= limits.tablebase.probeDepth && tablebase::holds(board, tablebasePieces);
+    }
+    // The node's score when the tables' outcome settles the window alpha ... beta; it is stored
+    // in the table like any bound.
+    std::optional<int> tablebaseCutoff(const Board& board, Key key, int alpha, int beta, int depth,
+                                       int ply);
 
     // Whether the search must end now. Once a stop request or the deadline has been seen the
     // answer stays yes for the rest of the search, so every level unwinds at once, however the
@@ -144,6 +166,9 @@ private:
     bool pollClock();
     bool skipsIteration(int depth) const;
     std::uint64_t reportedNodes() const;
+    // The tablebase hits of the running search over all threads, as far as the helpers have
+    // published theirs.
+    std::uint64_t reportedTablebaseHits() const;
     void waitUntilAnswerWanted() const;
     void resetPerSearchState();
     void generateRootMoves(Board& board);
@@ -204,6 +229,8 @@ private:
     int lastScore = 0;
     long searchTimeMs = 0;
     std::uint64_t nodes = 0;
+    int tablebasePieces = 0;  // the most pieces the running search probes, 0 for no probes
+    std::uint64_t tablebaseHits = 0;
     TimeManager timeManager;
     MoveIterator rootMoves;
     std::uint64_t rootNodeCounts[MAX_MOVES];
@@ -221,6 +248,7 @@ private:
     const std::atomic<bool>* stopRequested = nullptr;
     const std::atomic<bool>* ponderHit = nullptr;
     mutable std::atomic<std::uint64_t> publishedNodes{0};
+    mutable std::atomic<std::uint64_t> publishedHits{0};
 };
 
 // Internal iterative deepening: a node at least minDepth deep, out of check and without a table

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "search/tablebase.h"
+
 ThreadPool::ThreadPool() : main(std::make_unique<SearchWorker>()) {}
 
 ThreadPool::~ThreadPool() {
@@ -54,8 +56,12 @@ void ThreadPool::search(const Board& board, const SearchLimits& limits, Transpos
     const bool stoppedAlready = stopRequested != nullptr && stopRequested->load();
     const bool withHelpers = !helperSearches.empty() && !stoppedAlready && !limits.weakened();
     main->setHelpers(withHelpers ? this : nullptr);
-    if (withHelpers) startHelpers(board, limits, table);
-    main->search(board, limits);
+    // The tables rank the root here, before any helper starts: their root probe may run on one
+    // thread only, and every thread searches the root moves it keeps.
+    SearchLimits rooted = limits;
+    tablebase::rankRoot(board, rooted);
+    if (withHelpers) startHelpers(board, rooted, table);
+    main->search(board, rooted);
     // The main search has asked them already, unless it found nothing to search.
     askHelpersToStop();
 }
@@ -102,6 +108,14 @@ std::uint64_t ThreadPool::helperNodes() const {
     std::uint64_t total = 0;
     for (const std::unique_ptr<SearchWorker>& helper : helperSearches) {
         total += helper->publishedNodeCount();
+    }
+    return total;
+}
+
+std::uint64_t ThreadPool::helperTablebaseHits() const {
+    std::uint64_t total = 0;
+    for (const std::unique_ptr<SearchWorker>& helper : helperSearches) {
+        total += helper->publishedTablebaseHits();
     }
     return total;
 }

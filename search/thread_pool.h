@@ -57,6 +57,8 @@ public:
     void waitForHelpers();
     // The helpers' published node counts for the running search: exact once they are parked.
     std::uint64_t helperNodes() const;
+    // The same for their tablebase hits.
+    std::uint64_t helperTablebaseHits() const;
     // Nodes of the last search over all threads, once every helper has parked.
     std::uint64_t totalNodes();
 

@@ -29,18 +29,21 @@ std::uint64_t tableMegabytes(long sizeMb) {
     return megabytes;
 }
 
-// Mate scores count plies from the node that stores them, so that the same position found at
-// another distance from the root reports the mate at its true distance.
+// Mate and tablebase scores count plies from the node that stores them, so that the same
+// position found at another distance from the root reports the mate or the tablebase win at its
+// true distance.
+bool countsPlies(int score) {
+    return score >= MATE_IN_MAX_PLY || score <= -MATE_IN_MAX_PLY || isTablebaseScore(score);
+}
+
 int toStoredScore(int score, int ply) {
-    if (score >= MATE_IN_MAX_PLY) return score + ply;
-    if (score <= -MATE_IN_MAX_PLY) return score - ply;
-    return score;
+    if (!countsPlies(score)) return score;
+    return score > 0 ? score + ply : score - ply;
 }
 
 int fromStoredScore(int score, int ply) {
-    if (score >= MATE_IN_MAX_PLY) return score - ply;
-    if (score <= -MATE_IN_MAX_PLY) return score + ply;
-    return score;
+    if (!countsPlies(score)) return score;
+    return score > 0 ? score - ply : score + ply;
 }
 
 // A probe lands on a random bucket, so with ordinary 4 KiB pages nearly every probe also misses

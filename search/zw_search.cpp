@@ -63,6 +63,7 @@ int SearchWorker::zwSearch(Board& board, const NodeInfo& node, int beta, int dep
 
     // 5. Table: a bound from a search at least this deep decides the node, one that rests on a
     //    null move only where a null move would be allowed again; otherwise its move goes first.
+    //    Then the endgame tables, whose outcome decides the node when it settles beta.
     PvLine line;
     line.length = 0;
     const Key key = board.getKey();
@@ -74,6 +75,11 @@ int SearchWorker::zwSearch(Board& board, const NodeInfo& node, int beta, int dep
             return entry.score;
         }
         hashMove = hashMoveOf(entry);
+    }
+    if (probesTablebase(board, depth)) {
+        if (const std::optional<int> cutoff =
+                tablebaseCutoff(board, key, beta - 1, beta, depth, ply))
+            return *cutoff;
     }
 
     // 6. Static score: what the pruning rules below weigh against beta. In check there is none,

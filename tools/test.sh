@@ -13,7 +13,9 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # stockfish is only the referee of the game test: it lists the legal moves of each position.
-readonly PACKAGES=(cmake ninja-build make g++ g++-multilib googletest stockfish clang-format)
+# libfathom-dev probes the Syzygy endgame tables, in the 32-bit build from its i386 package.
+readonly PACKAGES=(cmake ninja-build make g++ g++-multilib googletest stockfish clang-format
+                   libfathom-dev libfathom-dev:i386)
 readonly ALL_PRESETS=(release release-x86 debug tsan)
 readonly SOURCE_DIRS=(core board eval search uci bench tests)
 
@@ -37,6 +39,10 @@ install_missing() {
     # shellcheck disable=SC2086
     if [[ $(id -u) -eq 0 ]]; then
         echo "Installing: " $missing
+        # The 32-bit build's libraries are packages of the i386 architecture.
+        if ! dpkg --print-foreign-architectures | grep -qx i386; then
+            dpkg --add-architecture i386
+        fi
         apt-get update
         DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
     else

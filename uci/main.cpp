@@ -1,8 +1,9 @@
-// The engine program: start-up, the command loop and an orderly shutdown. It reads no files or
-// environment; everything arrives on standard input. The one argument it knows is "bench", for
-// testing frameworks that build the engine and check its signature before they play it (OpenBench
-// does): it runs the benchmark's fixed-depth searches and ends with the line "<nodes> nodes <rate>
-// nps" instead of starting the command loop.
+// The engine program: start-up, the command loop and an orderly shutdown. Everything arrives on
+// standard input; the only files it reads are the endgame tables that SyzygyPath names (when it
+// refuses some, it links the others from a folder of its own in the temporary folder, TMPDIR). The
+// one argument it knows is "bench", for testing frameworks that build the engine and check its
+// signature before they play it (OpenBench does): it runs the benchmark's fixed-depth searches and
+// ends with the line "<nodes> nodes <rate> nps" instead of starting the command loop.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -51,6 +52,7 @@ int playUci() {
     controller.shutdown();
     uci.releaseOptions();
     controller.releaseTable();
+    controller.releaseTablebases();
     return 0;
 }
 

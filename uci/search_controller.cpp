@@ -6,6 +6,7 @@
 
 #include "core/output.h"
 #include "core/processor_clock.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ SearchController::SearchRequest SearchController::makeRequest() {
     request.limits.playingElo = playingEloAskedFor();
     request.limits.moveOverheadMs = moveOverheadMs;
     request.limits.showWdl = showWdl;
+    request.limits.tablebase = tablebaseSettings;
     return request;
 }
 
@@ -176,13 +178,24 @@ void SearchController::runSearch(const SearchRequest& request) {
     threadPool.waitForHelpers();
 }
 
+// A SyzygyPath that arrived during the run is loaded before the worker may take the next one; the
+// test for another and the end of the run are one step, so that none is left waiting.
 void SearchController::finishRun() {
-    {
-        std::lock_guard<std::mutex> lock(queueMutex);
-        searching = false;
-        stopRequested = false;
-        ponderHit = false;
-        if (!queue.empty()) return;
+    for (;;) {
+        std::string pathList;
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            if (!tablebasePathPending) {
+                searching = false;
+                stopRequested = false;
+                ponderHit = false;
+                if (!queue.empty()) return;
+                break;
+            }
+            pathList = pendingTablebasePath;
+            tablebasePathPending = false;
+        }
+        loadTablebases(pathList);
     }
     becameIdle.notify_all();
 }
@@ -269,6 +282,31 @@ void SearchController::runPerft(int depth) {
     Board copy = board;
     const std::int64_t count = counter->perft(copy, depth, 1);
     writeLine("info Finished perft: " + std::to_string(count));
+}
+
+// ---- The endgame tables ----
+
+void SearchController::setTablebasePath(const std::string& pathList) {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        if (searching || !queue.empty()) {
+            pendingTablebasePath = pathList;
+            tablebasePathPending = true;
+            return;
+        }
+    }
+    // Only this thread asks for searches, so none can start before the tables are in.
+    loadTablebases(pathList);
+}
+
+void SearchController::loadTablebases(const std::string& pathList) {
+    std::lock_guard<std::mutex> lock(searchMutex);
+    for (const std::string& line : tablebase::load(pathList)) writeLine(line);
+}
+
+void SearchController::releaseTablebases() {
+    std::lock_guard<std::mutex> lock(searchMutex);
+    tablebase::release();
 }
 
 // ---- The table ----

@@ -109,6 +109,17 @@ public:
     void setLimitStrength(bool on) { limitStrength = on; }
     void setUciElo(int elo) { uciElo = elo; }
     void setSkillLevel(int level) { skillLevel = level; }
+
+    // "setoption name SyzygyPath": the tables are loaded between searches, never while one runs:
+    // at once when no search is running or waiting, otherwise as soon as the running one ends.
+    // Every search asked for after the line uses the new tables.
+    void setTablebasePath(const std::string& pathList);
+    // Called once at shutdown, after shutdown().
+    void releaseTablebases();
+    // The other Syzygy options, for the searches asked for from now on.
+    void setTablebaseProbeDepth(int depth) { tablebaseSettings.probeDepth = depth; }
+    void setTablebaseRule50(bool on) { tablebaseSettings.useRule50 = on; }
+    void setTablebaseProbeLimit(int pieces) { tablebaseSettings.probeLimit = pieces; }
     int playingEloAskedFor() const { return playingElo(limitStrength, uciElo, skillLevel); }
 
     // Different requests that may wait behind the running search.
@@ -146,6 +157,7 @@ private:
     bool beginTicket(std::uint64_t ticket, const SearchLimits& limits);
     void runSearch(const SearchRequest& request);
     void finishRun();
+    void loadTablebases(const std::string& pathList);
     void stopAndWait();
 
     std::unique_ptr<TranspositionTable> table;
@@ -164,6 +176,7 @@ private:
     int uciElo = ELO_RANGE.defaultValue;
     int skillLevel = SKILL_LEVEL_RANGE.defaultValue;
     bool showWdl = SHOW_WDL_DEFAULT;
+    TablebaseSettings tablebaseSettings;
     std::atomic<bool> searching{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> ponderHit{false};
@@ -178,6 +191,9 @@ private:
     std::uint64_t ticketsIssued = 0;
     std::uint64_t stoppedUpToTicket = 0;
     std::uint64_t ponderHitUpToTicket = 0;
+    // A SyzygyPath set while a search ran or waited, loaded when the run ends.
+    std::string pendingTablebasePath;
+    bool tablebasePathPending = false;
     // Whether the running search goes on after "ponderhit".
     bool runningContinuesOnPonderhit = false;
     bool shuttingDown = false;

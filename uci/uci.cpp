@@ -182,6 +182,9 @@ void Uci::handleSetOption() {
     const std::string value = substringAfter(currentLine, "value ");
     const int index = findOption(name);
     if (index < 0) return;
+    // A string option may be set to an empty value ("value" with nothing after it), but a line
+    // without the word leaves it as it is.
+    if (options[index].getType() == STRING && !contains(currentLine + " ", " value ")) return;
     try {
         options[index].set(value);
     } catch (const std::exception& e) {

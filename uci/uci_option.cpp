@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/output.h"
+#include "search/tablebase.h"
 #include "uci/search_controller.h"
 #include "uci/string_util.h"
 
@@ -60,7 +61,7 @@ bool UciOption::isNamed(const std::string& text) const {
 
 void UciOption::set(const std::string& text) {
     if (type != BUTTON) {
-        if (text.empty()) return;
+        if (text.empty() && type != STRING) return;
         if (type == SPIN && !isSpinValue(text)) {
             // A typo in a GUI's field must not change the engine's memory or strength unseen.
             writeLine("info string " + name + " stays " + value + ": " + text +
@@ -126,5 +127,13 @@ std::vector<UciOption> engineOptions() {
                         [&controller](int level) { controller.setSkillLevel(level); }),
         UciOption::check(OPTION_SHOW_WDL, SHOW_WDL_DEFAULT,
                          [&controller](bool on) { controller.setShowWdl(on); }),
+        {OPTION_SYZYGY_PATH, STRING, NO_TABLEBASE_PATH,
+         [&controller](const std::string& paths) { controller.setTablebasePath(paths); }},
+        UciOption::spin(OPTION_SYZYGY_PROBE_DEPTH, SYZYGY_PROBE_DEPTH_RANGE,
+                        [&controller](int depth) { controller.setTablebaseProbeDepth(depth); }),
+        UciOption::check(OPTION_SYZYGY_RULE50, SYZYGY_RULE50_DEFAULT,
+                         [&controller](bool on) { controller.setTablebaseRule50(on); }),
+        UciOption::spin(OPTION_SYZYGY_PROBE_LIMIT, SYZYGY_PROBE_LIMIT_RANGE,
+                        [&controller](int pieces) { controller.setTablebaseProbeLimit(pieces); }),
     };
 }

@@ -30,6 +30,9 @@ inline constexpr SpinRange MULTI_PV_RANGE{1, 1, MAX_MULTI_PV};
 inline constexpr SpinRange MOVE_OVERHEAD_RANGE{0, 0, MAX_MOVE_OVERHEAD_MS};
 inline constexpr SpinRange ELO_RANGE{MIN_PLAYING_ELO, MIN_PLAYING_ELO, FULL_STRENGTH_ELO};
 inline constexpr SpinRange SKILL_LEVEL_RANGE{MAX_SKILL_LEVEL, 0, MAX_SKILL_LEVEL};
+inline constexpr SpinRange SYZYGY_PROBE_DEPTH_RANGE{1, 1, MAX_TABLEBASE_PROBE_DEPTH};
+inline constexpr SpinRange SYZYGY_PROBE_LIMIT_RANGE{MAX_TABLEBASE_PROBE_LIMIT, 0,
+                                                    MAX_TABLEBASE_PROBE_LIMIT};
 // The Threads range, whose default is a thread for every processor this process may run on, up
 // to the maximum. A host that pins the engine to some cores (taskset, a tournament manager's
 // affinity setting, a container's cpuset) gets no more threads than it gave cores; where the
@@ -39,6 +42,7 @@ inline constexpr bool PONDER_DEFAULT = true;
 inline constexpr bool CHESS960_DEFAULT = false;
 inline constexpr bool LIMIT_STRENGTH_DEFAULT = false;
 inline constexpr bool SHOW_WDL_DEFAULT = false;
+inline constexpr bool SYZYGY_RULE50_DEFAULT = true;
 
 enum UciOptionType : std::int32_t { STRING = 0, SPIN = 1, COMBO = 2, CHECK = 3, BUTTON = 4 };
 
@@ -71,10 +75,10 @@ public:
     const std::string& getDefaultValue() const { return defaultValue; }
     UciOptionType getType() const { return type; }
 
-    // "setoption": a button acts whatever the line says; any other option takes a value that is
-    // not empty, stores it and applies it. A spin option takes only a whole number (an optional
-    // sign and digits), held to its range, and says on an info line that it keeps its value when
-    // given anything else.
+    // "setoption": a button acts whatever the line says; a string option takes any value, also an
+    // empty one; any other option takes a value that is not empty. The value is stored and applied.
+    // A spin option takes only a whole number (an optional sign and digits), held to its range,
+    // and says on an info line that it keeps its value when given anything else.
     void set(const std::string& text);
 
 private:
@@ -100,6 +104,10 @@ inline constexpr const char* OPTION_LIMIT_STRENGTH = "UCI_LimitStrength";
 inline constexpr const char* OPTION_ELO = "UCI_Elo";
 inline constexpr const char* OPTION_SKILL_LEVEL = "Skill Level";
 inline constexpr const char* OPTION_SHOW_WDL = "UCI_ShowWDL";
+inline constexpr const char* OPTION_SYZYGY_PATH = "SyzygyPath";
+inline constexpr const char* OPTION_SYZYGY_PROBE_DEPTH = "SyzygyProbeDepth";
+inline constexpr const char* OPTION_SYZYGY_RULE50 = "Syzygy50MoveRule";
+inline constexpr const char* OPTION_SYZYGY_PROBE_LIMIT = "SyzygyProbeLimit";
 
 // The options in the order of the "uci" reply, each acting on the search controller.
 std::vector<UciOption> engineOptions();

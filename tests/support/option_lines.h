@@ -18,5 +18,9 @@ inline std::vector<std::string> expectedOptionLines(int threadsDefault) {
         "option name UCI_Elo type spin default 1350 min 1350 max 2000",
         "option name Skill Level type spin default 20 min 0 max 20",
         "option name UCI_ShowWDL type check default false",
+        "option name SyzygyPath type string default <empty>",
+        "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+        "option name Syzygy50MoveRule type check default true",
+        "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
     };
 }

@@ -1,0 +1,82 @@
+// Syzygy endgame tables, probed through Debian's libfathom.
+//
+// The library keeps one set of tables for the whole process, so this is one set too: loaded from
+// the command side between searches (never while one runs), and read by every search thread.
+// Its win/draw/loss probe may run on any thread at once; its root probe only on one, which is why
+// only the main search ranks the root moves. The tables assume no castling rights, so no position
+// with any is probed; one without is probed whatever UCI_Chess960 says.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "core/bitops.h"
+#include "search/search_limits.h"
+
+// A probe's answer, for the side to move. A cursed win is a win the fifty-move rule turns into a
+// draw; a blessed loss a loss it saves.
+enum class TablebaseOutcome : std::int32_t { LOSS, BLESSED_LOSS, DRAW, CURSED_WIN, WIN };
+
+// The SyzygyPath that loads no tables, as GUIs show an empty default.
+inline constexpr const char* NO_TABLEBASE_PATH = "<empty>";
+
+namespace tablebase {
+
+// Replaces the loaded tables by those of the folders in pathList, separated by ':'; an empty list
+// or "<empty>" leaves none to probe. Returns the info lines to write: one for each folder that
+// holds no tables or is not a folder, one for each table refused, and "Found N tablebases" (N the
+// win/draw/ loss tables loaded) when the list named any folder.
+std::vector<std::string> load(const std::string& pathList);
+
+// Frees the tables, once, at the end of the program: no load may follow.
+void release();
+
+// Pieces of the largest table loaded, 0 when none is. Fixed while a search runs.
+int largestPieces();
+
+// The side to move's outcome from the win/draw/loss tables, for a position without castling
+// rights, with the fifty-move counter at 0 and no more pieces than largestPieces(). False when the
+// tables have no answer.
+bool probeOutcome(const Board& board, TablebaseOutcome& outcome);
+
+// A root move as the tables rank it: moves of a higher rank keep a better outcome.
+struct RankedRootMove {
+    Move move;
+    int rank;
+};
+
+// The root position's legal moves ranked by the distance-to-zero tables, or by the win/draw/loss
+// tables where those are missing, under the fifty-move rule when useRule50. False when neither
+// could rank every move. Only one thread at a time may call it.
+bool rankRootMoves(const Board& board, bool useRule50, std::vector<RankedRootMove>& ranked);
+
+// The outcome a root rank stands for.
+TablebaseOutcome outcomeOfRank(int rank, bool useRule50);
+
+// Whether the tables may be probed in the position: no castling rights, which the tables assume
+// away, and no more pieces than pieces (the probe limit held to the largest table).
+inline bool holds(const Board& board, int pieces) {
+    return board.castlingRights[WHITE] == 0 && board.castlingRights[BLACK] == 0 &&
+           bitCount(board.occupancy()) <= pieces;
+}
+
+// The pieces a search probes up to: its probe limit, held to the largest table loaded.
+int probedPieces(const TablebaseSettings& settings);
+
+// The score and bound the search gives an outcome found at ply: wins and losses in the tablebase
+// band, as bounds (a mate may be nearer than the tables' win), draws exact. Under the fifty-move
+// rule a cursed win and a blessed loss are draws.
+struct SearchScore {
+    int score;
+    int bound;
+};
+SearchScore searchScoreOf(TablebaseOutcome outcome, int ply, bool useRule50);
+
+// At the start of a search, by the one thread that starts it: when the tables hold the root,
+// limits the root moves to those the tables rank best among the moves limits already allow, and
+// notes the outcome and the probes in limits.tablebaseRoot.
+void rankRoot(const Board& board, SearchLimits& limits);
+
+}  // namespace tablebase

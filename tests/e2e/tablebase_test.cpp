@@ -1,0 +1,304 @@
+// The endgame tables as a GUI meets them: the lines that answer SyzygyPath, odd and damaged
+// folders that leave the engine playing without the refused tables, and a path set during a
+// search, which is loaded only once the search has answered.
+#include "search/tablebase.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "e2e_support.h"
+#include "support/syzygy_tables.h"
+
+namespace {
+
+constexpr const char* KBN_FEN = "8/8/8/8/8/k7/8/K1N1B3 w - - 0 1";
+
+bool anyLineHas(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&text](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    });
+}
+
+// The answer to "setoption name SyzygyPath value <path>", read up to its "Found" line. Right after
+// a search has answered, the worker may still be ending it, and then the tables load only after
+// that, so the lines may come after a "readyok" asked for at once.
+std::vector<std::string> setPath(Engine& engine, const std::string& path) {
+    engine.send("setoption name SyzygyPath value " + path);
+    return engine.readUntilPrefix("info string Found ");
+}
+
+// An engine with the tables loaded, searching on one thread, so that a search to a node count
+// plays the same move in every build.
+class EngineWithTables : public Engine {
+public:
+    EngineWithTables() {
+        send("setoption name Threads value 1");
+        send("setoption name SyzygyPath value " + syzygyTablesFolder());
+        readUntilPrefix("info string Found ");
+    }
+};
+
+// The engine's move in the position is one of its legal moves; the lines of its search.
+std::vector<std::string> expectLegalAnswer(Engine& engine, const std::string& fen,
+                                           const std::string& go) {
+    engine.send("position fen " + fen);
+    const std::vector<std::string> lines = engine.search(go);
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty()) return lines;
+    Board board;
+    board.loadFen(fen);
+    Move move;
+    EXPECT_TRUE(board.findLegalMove(bestMoveOf(lines.back()), move)) << lines.back();
+    return lines;
+}
+
+TEST(SyzygyPath, OddFoldersAreNamedAndThePlayGoesOnWithoutThem) {
+    Engine engine;
+    TemporaryFolder empty;
+    copyTable("KRvK.rtbw", empty.path, "notes.txt", TableDamage::NONE);
+    EXPECT_TRUE(anyLineHas(setPath(engine, "/no/such/folder"), "no folder /no/such/folder"));
+    EXPECT_TRUE(anyLineHas(setPath(engine, empty.path + "/notes.txt"), "is not a folder"));
+    EXPECT_TRUE(anyLineHas(setPath(engine, empty.path), "no tables in " + empty.path));
+    expectLegalAnswer(engine, KBN_FEN, "go depth 8");
+    EXPECT_EQ(engine.waitForExit(), 0);
+}
+
+// Each refused table is named; the sound one beside them is loaded and the engine plays on; and
+// "<empty>" or an empty value after loaded tables leaves none, silently.
+TEST(SyzygyPath, DamagedTablesAreRefusedOneByOne) {
+    Engine engine;
+    TemporaryFolder folder;
+    copyTable("KRvK.rtbw", folder.path, "KRvK.rtbw", TableDamage::CUT_TO_A_TABLE_LENGTH);
+    copyTable("KQvK.rtbw", folder.path, "KQvK.rtbw", TableDamage::ZERO_BYTES);
+    copyTable("KQvKR.rtbw", folder.path, "KQvKR.rtbw", TableDamage::CUT_ANYWHERE);
+    copyTable("KBNvK.rtbw", folder.path, "KBNvK.rtbw", TableDamage::NONE);
+    copyTable("KBNvK.rtbz", folder.path, "KBNvK.rtbz", TableDamage::NONE);
+    const std::vector<std::string> lines = setPath(engine, folder.path);
+    for (const char* name : {"KRvK.rtbw", "KQvK.rtbw", "KQvKR.rtbw"}) {
+        EXPECT_TRUE(anyLineHas(lines, "info string Refused table " + folder.path + "/" + name))
+            << name;
+    }
+    EXPECT_TRUE(anyLineHas(lines, "info string Found 1 tablebases"));
+    for (const char* fen :
+         {KBN_FEN, "8/8/8/8/8/2k5/8/KR6 w - - 0 1", "8/8/8/3k4/8/1r6/8/KQ6 w - - 0 1"}) {
+        expectLegalAnswer(engine, fen, "go depth 8");
+    }
+    engine.send("setoption name SyzygyPath value <empty>");
+    EXPECT_EQ(setPath(engine, "/no/such/folder:" + folder.path).size(), 5u);
+    engine.send("setoption name SyzygyPath value <empty>");
+    EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{});
+    // An empty value unloads the tables too: the reports no longer count hits.
+    setPath(engine, folder.path);
+    engine.send("setoption name SyzygyPath value");
+    EXPECT_FALSE(anyLineHas(expectLegalAnswer(engine, KBN_FEN, "go depth 8"), " tbhits "));
+    EXPECT_EQ(engine.waitForExit(), 0);
+}
+
+TEST(SyzygyPath, SetDuringASearchIsLoadedAfterItsAnswer) {
+    Engine engine;
+    engine.send("position fen " + std::string(KBN_FEN));
+    engine.send("go infinite");
+    engine.send("setoption name SyzygyPath value " + syzygyTablesFolder());
+    engine.send("stop");
+    const std::vector<std::string> lines = engine.readUntilPrefix("info string Found ");
+    const auto answer = std::find_if(lines.begin(), lines.end(), isBestMoveLine);
+    ASSERT_NE(answer, lines.end());
+    EXPECT_EQ(lines.back(), "info string Found 40 tablebases (up to 5 pieces)");
+    EXPECT_EQ(engine.waitForExit(), 0);
+}
+
+// ---- Play checked against the tables ----
+
+const std::string REFEREE = "/usr/games/stockfish";
+// Enough for either engine to play these endings well, and quick under the sanitizers too.
+constexpr const char* ENGINE_GO = "go nodes 200000";
+constexpr const char* OPPONENT_GO = "go nodes 100000";
+// A game from a 4- or 5-piece ending that is neither over nor drawn by then is out of hand.
+constexpr int MAX_PLIES = 200;
+
+// Debian's stockfish without tables: a strong opponent that must find its moves by searching.
+class Opponent {
+public:
+    Opponent() : process(options()) {
+        process.send("uci");
+        process.readUntilPrefix("uciok");
+    }
+    std::string move(const std::string& position) {
+        process.send(position);
+        process.send(OPPONENT_GO);
+        return bestMoveOf(process.readUntil(isBestMoveLine).back());
+    }
+
+private:
+    static EngineProcess::Options options() {
+        EngineProcess::Options o;
+        o.program = REFEREE;
+        return o;
+    }
+    EngineProcess process;
+};
+
+enum class Keeps { WIN, DRAW };
+
+// The side to move's outcome by the tables, as the test itself reads them.
+TablebaseOutcome verdict(const Board& board) {
+    TablebaseOutcome outcome = TablebaseOutcome::DRAW;
+    EXPECT_TRUE(tablebase::probeOutcome(board, outcome)) << "the tables hold no such position";
+    return outcome;
+}
+
+struct GameEnd {
+    bool checkmate = false;
+    bool drawn = false;  // by stalemate, the fifty-move rule or the material
+    int plies = 0;
+};
+
+// The game is drawn whatever is played: the fifty-move rule, or too little material to mate. A
+// repetition is left to the ply limit, since the tables' verdicts already say whether a move threw
+// anything away.
+bool drawnByRule(const Board& board) {
+    return board.halfMoveClock >= 100 || board.isInsufficientMaterial();
+}
+
+// Plays the ending out with the engine, which has the tables, on the side to move against
+// stockfish: after each of the engine's moves the tables must still give the opponent the loss
+// (Keeps::WIN) or no win (Keeps::DRAW).
+GameEnd playOut(const std::string& fen, Keeps keeps) {
+    tablebase::load(syzygyTablesFolder());
+    EngineWithTables engine;
+    Opponent opponent;
+    Board board;
+    board.loadFen(fen);
+    const int engineSide = board.sideToMove;
+    std::string moves;
+    GameEnd end;
+    for (; end.plies < MAX_PLIES; ++end.plies) {
+        if (board.countLegalMoves() == 0) {
+            end.checkmate = board.inCheck(board.sideToMove);
+            end.drawn = !end.checkmate;
+            break;
+        }
+        if (drawnByRule(board)) {
+            end.drawn = true;
+            break;
+        }
+        const std::string position =
+            "position fen " + fen + (moves.empty() ? "" : " moves " + moves);
+        std::string move;
+        if (board.sideToMove == engineSide) {
+            engine.send(position);
+            move = bestMoveOf(engine.search(ENGINE_GO).back());
+        } else {
+            move = opponent.move(position);
+        }
+        if (board.playLegalMoves(move) != 1) {
+            ADD_FAILURE() << "illegal move " << move << " after \"" << moves << "\"";
+            break;
+        }
+        moves += (moves.empty() ? "" : " ") + move;
+        if (board.sideToMove == engineSide || bitCount(board.occupancy()) < 3) continue;
+        const TablebaseOutcome after = verdict(board);
+        if (keeps == Keeps::WIN) {
+            EXPECT_EQ(after, TablebaseOutcome::LOSS)
+                << move << " gives the win away after \"" << moves << "\"";
+        } else {
+            EXPECT_TRUE(after != TablebaseOutcome::WIN && after != TablebaseOutcome::CURSED_WIN)
+                << move << " loses the draw after \"" << moves << "\"";
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    tablebase::load(NO_TABLEBASE_PATH);
+    return end;
+}
+
+TEST(TablebasePlay, WinsAreMatedWithinTheFiftyMoveRule) {
+    ASSERT_EQ(access(REFEREE.c_str(), X_OK), 0) << REFEREE << " is missing";
+    // Bishop and knight against a king in the corner the bishop cannot cover; queen against rook.
+    for (const char* fen : {"k7/8/8/8/8/8/8/2BNK3 w - - 0 1", "7K/3r4/1k6/8/8/8/8/2Q5 w - - 0 1"}) {
+        const GameEnd end = playOut(fen, Keeps::WIN);
+        EXPECT_TRUE(end.checkmate) << fen << ": no mate after " << end.plies << " plies";
+    }
+}
+
+TEST(TablebasePlay, DrawsAreHeldAgainstAStrongOpponent) {
+    ASSERT_EQ(access(REFEREE.c_str(), X_OK), 0) << REFEREE << " is missing";
+    // The engine has the bishop against the rook, then the rook against rook and bishop.
+    for (const char* fen :
+         {"4k3/8/8/3b4/8/8/8/R3K3 b - - 0 1", "8/8/4k3/8/8/2r5/8/R1B1K3 b - - 0 1"}) {
+        const GameEnd end = playOut(fen, Keeps::DRAW);
+        EXPECT_FALSE(end.checkmate) << fen;
+    }
+}
+
+// The score and move of a search of the position.
+struct Answer {
+    std::string move;
+    std::string scoreLine;
+};
+
+Answer searchOf(Engine& engine, const std::string& fen) {
+    engine.send("position fen " + fen);
+    const std::vector<std::string> lines = engine.search(ENGINE_GO);
+    Answer answer{bestMoveOf(lines.back()), ""};
+    for (const std::string& line : lines) {
+        if (line.find(" score ") != std::string::npos) answer.scoreLine = line;
+    }
+    return answer;
+}
+
+// In each position one quiet move alone wins (the tables say so: fathom lists it as the only
+// winning move); the engine finds it.
+TEST(TablebasePlay, TheOnlyWinningMoveIsPlayedWhenItIsQuiet) {
+    EngineWithTables engine;
+    tablebase::load(syzygyTablesFolder());
+    for (const char* fen :
+         {"8/8/r7/8/1k4PR/8/2K5/8 w - - 0 1", "1k6/r7/4R3/8/8/8/4P1K1/8 w - - 0 1"}) {
+        Board board;
+        board.loadFen(fen);
+        const Answer answer = searchOf(engine, fen);
+        ASSERT_EQ(board.playLegalMoves(answer.move), 1) << fen << ": [" << answer.move << "]";
+        EXPECT_EQ(verdict(board), TablebaseOutcome::LOSS) << fen << ": " << answer.move;
+        EXPECT_NE(answer.scoreLine.find(" score cp 19699 "), std::string::npos) << answer.scoreLine;
+    }
+    tablebase::load(NO_TABLEBASE_PATH);
+}
+
+// With 60 plies on the fifty-move counter, a win 54 plies from its next capture or pawn move comes
+// too late: the tables call it a draw under Syzygy50MoveRule and a win without it.
+TEST(TablebasePlay, ACursedWinIsADrawUnderTheFiftyMoveRuleAndAWinWithoutIt) {
+    EngineWithTables engine;
+    const std::string fen = "k7/8/8/8/8/8/8/2BNK3 w - - 60 80";
+    EXPECT_NE(searchOf(engine, fen).scoreLine.find(" score cp 0 "), std::string::npos);
+    engine.send("setoption name Syzygy50MoveRule value false");
+    EXPECT_NE(searchOf(engine, fen).scoreLine.find(" score cp 19699 "), std::string::npos);
+}
+
+// The tables assume no castling rights: a position with one is never probed, at the root or in
+// the search, so every line reports no hits and no tablebase score; in Chess960 as well, where a
+// position without rights is probed like any other.
+TEST(TablebasePlay, APositionWithCastlingRightsIsNotProbed) {
+    EngineWithTables engine;
+    for (const bool chess960 : {false, true}) {
+        engine.send(std::string("setoption name UCI_Chess960 value ") +
+                    (chess960 ? "true" : "false"));
+        engine.send(std::string("position fen 4k3/8/8/8/8/8/8/R3K3 w ") + (chess960 ? "A" : "Q") +
+                    " - 0 1");
+        int checked = 0;
+        for (const std::string& line : engine.search(ENGINE_GO)) {
+            if (line.find(" nodes ") == std::string::npos) continue;
+            EXPECT_NE(line.find(" tbhits 0"), std::string::npos) << line;
+            EXPECT_EQ(line.find(" score cp 19699"), std::string::npos) << line;
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << "the position was refused";
+    }
+    EXPECT_NE(searchOf(engine, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1").scoreLine.find(" score cp 19699 "),
+              std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// The endgame tables: which files are taken and which refused, the lines a load answers with, and
+// probes and root rankings checked against the tables' own verdicts (as the fathom command of
+// Debian's fathom package gives them for the same positions).
+#include "search/tablebase.h"
+
+#include <algorithm>
+#include <set>
+
+#include "search/tablebase_files.h"
+#include "search_test_support.h"
+#include "support/syzygy_tables.h"
+
+namespace {
+
+// Each test starts and ends with no tables to probe, so that no other test searches with them.
+class TablebaseTest : public ::testing::Test {
+protected:
+    void TearDown() override { tablebase::load(NO_TABLEBASE_PATH); }
+};
+
+bool contains(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&text](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    });
+}
+
+TEST(TableFileNameTest, NamesTheLibraryLooksForAreRead) {
+    struct Case {
+        const char* name;
+        bool read;
+    };
+    const Case cases[] = {
+        {"KRPvKR.rtbw", true},  {"KBvKN.rtbz", true},  {"KPvKP.rtbw", true},
+        {"KQRvKR.rtbz", true},  {"KNvKB.rtbw", false}, {"KRvKRP.rtbw", false},
+        {"KPRvKR.rtbw", false}, {"KRvK.txt", false},   {"KXvK.rtbw", false},
+        {"RKvK.rtbw", false},   {"KRvKR", false},      {"KQQQQQvKR.rtbw", false},
+    };
+    for (const Case& c : cases) {
+        TableMaterial material;
+        TableKind kind;
+        EXPECT_EQ(parseTableFileName(c.name, material, kind), c.read) << c.name;
+    }
+    TableMaterial material;
+    TableKind kind;
+    ASSERT_TRUE(parseTableFileName("KRPvKR.rtbz", material, kind));
+    EXPECT_EQ(kind, TableKind::DISTANCE_TO_ZERO);
+    EXPECT_EQ(material.pieces, 5);
+    EXPECT_EQ(material.counts[0][ROOK], 1);
+    EXPECT_EQ(material.counts[0][PAWN], 1);
+    EXPECT_EQ(material.counts[1][ROOK], 1);
+    EXPECT_EQ(material.counts[1][PAWN], 0);
+}
+
+// The header walk must land exactly on the end of every sound table, with and without pawns, with
+// one or two sides to move and with distance maps; otherwise it would refuse good tables.
+TEST(TableFileTest, EverySoundTableIsTaken) {
+    const std::string folder = syzygyTablesFolder();
+    int checked = 0;
+    DIR* listing = ::opendir(folder.c_str());
+    ASSERT_NE(listing, nullptr);
+    while (const dirent* entry = ::readdir(listing)) {
+        TableMaterial material;
+        TableKind kind;
+        if (!parseTableFileName(entry->d_name, material, kind)) continue;
+        EXPECT_EQ(tableFileFault(folder + "/" + entry->d_name, material, kind), "")
+            << entry->d_name;
+        ++checked;
+    }
+    ::closedir(listing);
+    EXPECT_GT(checked, 0) << "no tables in " << folder;
+}
+
+// What the library would take (a file cut to a length it accepts, another table's contents) is
+// refused as firmly as what it refuses itself.
+TEST(TableFileTest, DamagedTablesAreRefusedWithTheReason) {
+    struct Case {
+        const char* source;
+        const char* target;
+        TableDamage damage;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"KRPvKR.rtbw", "KRPvKR.rtbw", TableDamage::ZERO_BYTES, "it is empty"},
+        {"KRPvKR.rtbw", "KRPvKR.rtbw", TableDamage::CUT_ANYWHERE,
+         "its length is not that of a table"},
+        {"KRPvKR.rtbw", "KRPvKR.rtbw", TableDamage::CUT_TO_A_TABLE_LENGTH,
+         "shorter than its header"},
+        {"KQvKR.rtbz", "KQvKR.rtbz", TableDamage::CUT_TO_A_TABLE_LENGTH, "shorter than its header"},
+        {"KRvK.rtbw", "KRvK.rtbw", TableDamage::WRONG_MAGIC, "wrong magic number"},
+        {"KRvK.rtbw", "KRvK.rtbz", TableDamage::NONE, "wrong magic number"},
+        {"KQvK.rtbw", "KRvK.rtbw", TableDamage::NONE, "other pieces than its name"},
+        {"KPvK.rtbw", "KRvK.rtbw", TableDamage::NONE, "other material than its name"},
+        {"KQRvKR.rtbw", "KRRvKR.rtbw", TableDamage::NONE, "other pieces than its name"},
+        // The library would recurse without end through a cycle of the symbol tree, and follow an
+        // index entry past the blocks.
+        {"KQvKR.rtbw", "KQvKR.rtbw", TableDamage::OVERWRITTEN_EARLY, "its symbol tree is damaged"},
+        {"KQvKR.rtbw", "KQvKR.rtbw", TableDamage::OVERWRITTEN_LATER, "its index is damaged"},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder folder;
+        copyTable(c.source, folder.path, c.target, c.damage);
+        TableMaterial material;
+        TableKind kind;
+        ASSERT_TRUE(parseTableFileName(c.target, material, kind));
+        const std::string fault = tableFileFault(folder.path + "/" + c.target, material, kind);
+        EXPECT_NE(fault.find(c.fault), std::string::npos)
+            << c.source << " as " << c.target << ": \"" << fault << "\"";
+    }
+}
+
+TEST_F(TablebaseTest, LoadingTheTablesCountsThem) {
+    const std::vector<std::string> lines = tablebase::load(syzygyTablesFolder());
+    EXPECT_EQ(lines, std::vector<std::string>{"info string Found 40 tablebases (up to 5 pieces)"});
+    EXPECT_EQ(tablebase::largestPieces(), 5);
+    EXPECT_TRUE(tablebase::load(NO_TABLEBASE_PATH).empty());
+    EXPECT_EQ(tablebase::largestPieces(), 0);
+}
+
+TEST_F(TablebaseTest, FoldersThatHoldNoTablesAreNamed) {
+    TemporaryFolder empty;
+    copyTable("KRvK.rtbw", empty.path, "notes.txt", TableDamage::NONE);
+    const std::string file = empty.path + "/notes.txt";
+    const std::vector<std::string> lines =
+        tablebase::load("/no/such/folder:" + file + ":" + empty.path);
+    EXPECT_TRUE(contains(lines, "no folder /no/such/folder")) << lines.front();
+    EXPECT_TRUE(contains(lines, file + " is not a folder"));
+    EXPECT_TRUE(contains(lines, "no tables in " + empty.path));
+    EXPECT_EQ(lines.back(), "info string Found 0 tablebases");
+    EXPECT_EQ(tablebase::largestPieces(), 0);
+}
+
+// The refused tables are named and the others still load: the library then reads only those.
+TEST_F(TablebaseTest, RefusedTablesAreNamedAndTheRestLoad) {
+    TemporaryFolder folder;
+    copyTable("KRvK.rtbw", folder.path, "KRvK.rtbw", TableDamage::CUT_TO_A_TABLE_LENGTH);
+    copyTable("KQvK.rtbw", folder.path, "KQvK.rtbw", TableDamage::ZERO_BYTES);
+    copyTable("KBNvK.rtbw", folder.path, "KBNvK.rtbw", TableDamage::NONE);
+    const std::vector<std::string> lines = tablebase::load(folder.path);
+    EXPECT_TRUE(contains(lines, "Refused table " + folder.path + "/KRvK.rtbw"));
+    EXPECT_TRUE(contains(lines, "Refused table " + folder.path + "/KQvK.rtbw"));
+    EXPECT_EQ(lines.back(), "info string Found 1 tablebases (up to 4 pieces)");
+    TablebaseOutcome outcome;
+    EXPECT_FALSE(tablebase::probeOutcome(boardFromFen("8/8/8/8/8/2k5/8/KR6 w - - 0 1"), outcome));
+    ASSERT_TRUE(tablebase::probeOutcome(boardFromFen("8/8/8/8/8/k7/8/K1N1B3 w - - 0 1"), outcome));
+    EXPECT_EQ(outcome, TablebaseOutcome::WIN);
+}
+
+// Bytes changed inside the compressed data pass every check, since only decompressing would tell:
+// the probes then give whatever the data says, but never crash or read outside the file.
+TEST_F(TablebaseTest, ScrambledDataIsProbedWithoutHarm) {
+    TemporaryFolder folder;
+    for (const char* name : {"KQvK.rtbw", "KRvK.rtbw", "KQvKR.rtbz"}) {
+        copyTable(name, folder.path, name, TableDamage::NONE);
+    }
+    copyTable("KQvKR.rtbw", folder.path, "KQvKR.rtbw", TableDamage::OVERWRITTEN_HALFWAY);
+    EXPECT_EQ(tablebase::load(folder.path).back(),
+              "info string Found 3 tablebases (up to 4 pieces)");
+    // The black king on every square it may stand on beside a1 king, d1 queen and b2 rook.
+    int probed = 0;
+    for (int square = 0; square < 64; ++square) {
+        std::string placement;
+        for (int rank = 7; rank >= 0; --rank) {
+            int empty = 0;
+            for (int file = 0; file < 8; ++file) {
+                const int at = rank * 8 + file;
+                const char piece = at == A1       ? 'K'
+                                   : at == D1     ? 'Q'
+                                   : at == B2     ? 'r'
+                                   : at == square ? 'k'
+                                                  : ' ';
+                if (piece == ' ') {
+                    ++empty;
+                    continue;
+                }
+                if (empty > 0) placement += std::to_string(empty);
+                placement += piece;
+                empty = 0;
+            }
+            if (empty > 0) placement += std::to_string(empty);
+            if (rank > 0) placement += '/';
+        }
+        Board board;
+        if (!board.loadFen(placement + " w - - 0 1") || !board.isPlayable()) continue;
+        TablebaseOutcome outcome;
+        probed += tablebase::probeOutcome(board, outcome) ? 1 : 0;
+    }
+    EXPECT_GT(probed, 0);
+}
+
+TEST_F(TablebaseTest, ProbesGiveTheTablesVerdict) {
+    tablebase::load(syzygyTablesFolder());
+    struct Case {
+        const char* fen;
+        TablebaseOutcome outcome;
+    };
+    const Case cases[] = {
+        {"8/8/8/8/8/2k5/8/KR6 w - - 0 1", TablebaseOutcome::WIN},
+        {"8/8/8/4k3/8/8/8/KR6 b - - 0 1", TablebaseOutcome::LOSS},
+        {"8/8/8/4k3/8/8/8/KB6 w - - 0 1", TablebaseOutcome::DRAW},
+        {"8/8/8/8/3k4/8/3r4/K2Q4 w - - 0 1", TablebaseOutcome::WIN},
+        // Taking en passant wins here, and any other move loses: the library must be told g3,
+        // where the capture lands, not g4, where the board keeps the pawn that stepped two.
+        {"8/8/8/8/5pP1/2K5/k7/8 b - g3 0 1", TablebaseOutcome::WIN},
+    };
+    for (const Case& c : cases) {
+        TablebaseOutcome outcome;
+        ASSERT_TRUE(tablebase::probeOutcome(boardFromFen(c.fen), outcome)) << c.fen;
+        EXPECT_EQ(outcome, c.outcome) << c.fen;
+    }
+}
+
+// The moves of the best rank are the moves that keep the best outcome: in this KR v K every move
+// but the two rook moves that let the black king take the rook.
+TEST_F(TablebaseTest, RootRankingKeepsExactlyTheWinningMoves) {
+    tablebase::load(syzygyTablesFolder());
+    std::vector<tablebase::RankedRootMove> ranked;
+    ASSERT_TRUE(
+        tablebase::rankRootMoves(boardFromFen("8/8/8/8/8/2k5/8/KR6 w - - 0 1"), true, ranked));
+    EXPECT_EQ(ranked.size(), 14u);
+    const int best =
+        std::max_element(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+            return a.rank < b.rank;
+        })->rank;
+    EXPECT_EQ(tablebase::outcomeOfRank(best, true), TablebaseOutcome::WIN);
+    std::set<std::string> kept;
+    for (const auto& entry : ranked) {
+        if (entry.rank == best)
+            kept.insert(std::string(squareName[entry.move.from]) + squareName[entry.move.to]);
+    }
+    const std::set<std::string> winning = {"a1a2", "b1c1", "b1d1", "b1e1", "b1f1", "b1g1",
+                                           "b1h1", "b1b2", "b1b5", "b1b6", "b1b7", "b1b8"};
+    EXPECT_EQ(kept, winning);
+}
+
+// With 60 plies on the fifty-move counter, a win 56 plies from its next capture or pawn move comes
+// too late: a draw under the rule, a win without it.
+TEST_F(TablebaseTest, AWinBeyondTheFiftyMoveRuleIsADrawUnderIt) {
+    tablebase::load(syzygyTablesFolder());
+    const Board board = boardFromFen("8/8/8/8/8/k7/8/K1N1B3 w - - 60 80");
+    for (const bool useRule50 : {true, false}) {
+        std::vector<tablebase::RankedRootMove> ranked;
+        ASSERT_TRUE(tablebase::rankRootMoves(board, useRule50, ranked));
+        int best = ranked.front().rank;
+        for (const auto& entry : ranked) best = std::max(best, entry.rank);
+        EXPECT_EQ(tablebase::outcomeOfRank(best, useRule50),
+                  useRule50 ? TablebaseOutcome::CURSED_WIN : TablebaseOutcome::WIN);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The Syzygy tables the tests probe: every 3- and 4-piece table and five 5-piece ones, laid out
+// beside the project as CI lays it out (../shared/syzygy from the project's root). They are never
+// copied into the tree; a test that damages a table copies it into a temporary folder first.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+// The folder of the tables; a test that needs them fails, naming where it looked, when it is not
+// there.
+inline std::string syzygyTablesFolder() {
+    const std::string folder = GALVORIN_SYZYGY_TABLES;
+    struct stat status;
+    const bool present = ::stat((folder + "/KQvKR.rtbw").c_str(), &status) == 0;
+    EXPECT_TRUE(present) << "the Syzygy tables are not at " << folder
+                         << " (../shared/syzygy from the project's root)";
+    return folder;
+}
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+// A folder of its own under the system's temporary folder, removed with what it holds.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = "/tmp/galvorin-test-XXXXXX";
+        if (::mkdtemp(&pattern[0]) != nullptr) path = pattern;
+        EXPECT_FALSE(path.empty()) << "no temporary folder could be made";
+    }
+    ~TemporaryFolder() {
+        if (DIR* listing = ::opendir(path.c_str())) {
+            while (const dirent* entry = ::readdir(listing)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..") ::unlink((path + "/" + name).c_str());
+            }
+            ::closedir(listing);
+        }
+        ::rmdir(path.c_str());
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    std::string path;
+};
+
+inline std::vector<char> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFileBytes(const std::string& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+}
+
+// Damaged copies of tables, as a disk or a download may leave them.
+enum class TableDamage {
+    NONE,
+    ZERO_BYTES,
+    CUT_ANYWHERE,
+    CUT_TO_A_TABLE_LENGTH,
+    WRONG_MAGIC,
+    // 300 bytes overwritten with a fixed pattern, from 1%, 10% and half of the file on.
+    OVERWRITTEN_EARLY,
+    OVERWRITTEN_LATER,
+    OVERWRITTEN_HALFWAY,
+};
+
+inline void overwrite(std::vector<char>& bytes, std::size_t from) {
+    constexpr std::size_t LENGTH = 300;
+    for (std::size_t i = from; i < from + LENGTH && i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>((i * 167 + 13) & 0xFF);
+    }
+}
+
+// A copy of the table file source (a name in the tables' folder) in folder under the name
+// target, damaged as asked.
+inline void copyTable(const std::string& source, const std::string& folder,
+                      const std::string& target, TableDamage damage) {
+    std::vector<char> bytes = fileBytes(syzygyTablesFolder() + "/" + source);
+    switch (damage) {
+        case TableDamage::NONE:
+            break;
+        case TableDamage::ZERO_BYTES:
+            bytes.clear();
+            break;
+        case TableDamage::CUT_ANYWHERE:
+            bytes.resize(bytes.size() / 2 + 7);
+            break;
+        case TableDamage::CUT_TO_A_TABLE_LENGTH:
+            // A length the probing library accepts: 16 more than a multiple of 64.
+            bytes.resize(bytes.size() - 64);
+            break;
+        case TableDamage::WRONG_MAGIC:
+            bytes[0] = static_cast<char>(bytes[0] ^ 0xFF);
+            break;
+        case TableDamage::OVERWRITTEN_EARLY:
+            overwrite(bytes, bytes.size() / 100);
+            break;
+        case TableDamage::OVERWRITTEN_LATER:
+            overwrite(bytes, bytes.size() / 10);
+            break;
+        case TableDamage::OVERWRITTEN_HALFWAY:
+            overwrite(bytes, bytes.size() / 2);
+            break;
+    }
+    writeFileBytes(folder + "/" + target, bytes);
+}
