@@ -4,7 +4,7 @@
 // even ones; and with the option off the output is exactly what it was.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,10 +19,6 @@ const char* const POSITIONS[] = {
     "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1",
 };
 
-// A score, its bound if any, then the field; captured: the score and the three chances.
-const std::regex SCORED(
-    R"( score (cp -?\d+|mate -?\d+)(?: lowerbound| upperbound)? wdl (\d+) (\d+) (\d+) (?:time|nodes) )");
-
 struct Chances {
     std::string score;
     int win;
@@ -30,20 +26,47 @@ struct Chances {
     int loss;
 };
 
+// Where " wdl W D L" starts in a scored line, and its chances: the field must follow the score and
+// its bound, if any, and come before the counts. npos for a line without a well-formed field.
+std::size_t fieldOf(const std::string& line, Chances& chances) {
+    std::istringstream words(line.substr(line.find(" score ") + 1));
+    std::string word, kind, value, next;
+    words >> word >> kind >> value >> next;
+    if (kind != "cp" && kind != "mate") return std::string::npos;
+    if (next == "lowerbound" || next == "upperbound") words >> next;
+    if (next != "wdl") return std::string::npos;
+    std::string after;
+    if (!(words >> chances.win >> chances.draw >> chances.loss >> after)) return std::string::npos;
+    if (after != "time" && after != "nodes") return std::string::npos;
+    chances.score = kind + " " + value;
+    return line.find(" wdl ");
+}
+
 // The chances of each line with a score; a scored line without a well-formed field fails.
 std::vector<Chances> chancesOf(const std::vector<std::string>& lines) {
     std::vector<Chances> found;
     for (const std::string& line : lines) {
         if (line.find(" score ") == std::string::npos) continue;
-        std::smatch match;
-        EXPECT_TRUE(std::regex_search(line, match, SCORED)) << line;
-        if (match.empty()) continue;
-        const Chances chances{match[1], std::stoi(match[2]), std::stoi(match[3]),
-                              std::stoi(match[4])};
+        Chances chances{};
+        const bool wellFormed = fieldOf(line, chances) != std::string::npos;
+        EXPECT_TRUE(wellFormed) << line;
+        if (!wellFormed) continue;
         EXPECT_EQ(chances.win + chances.draw + chances.loss, 1000) << line;
         found.push_back(chances);
     }
     return found;
+}
+
+// The line without its " wdl W D L" field.
+std::string withoutField(const std::string& line) {
+    if (line.find(" score ") == std::string::npos) return line;
+    Chances chances{};
+    const std::size_t start = fieldOf(line, chances);
+    if (start == std::string::npos) return line;
+    // From the blank after "wdl", past the blank after each of the three numbers.
+    std::size_t end = start + std::string(" wdl").size();
+    for (int number = 0; number < 3; ++number) end = line.find(' ', end + 1);
+    return line.substr(0, start) + line.substr(end);
 }
 
 void setOption(Engine& engine, const std::string& name, const std::string& value) {
@@ -111,7 +134,6 @@ TEST(WdlOutput, MatesAreCertainAndLevelScoresEven) {
 
 // With the option off nothing changes; with it on, only the field is added to the same lines.
 TEST(WdlOutput, OffLeavesTheOutputAsItWas) {
-    const std::regex field(" wdl \\d+ \\d+ \\d+");
     for (const char* position : POSITIONS) {
         std::vector<std::string> transcripts[2];
         for (int on = 0; on < 2; ++on) {
@@ -121,7 +143,7 @@ TEST(WdlOutput, OffLeavesTheOutputAsItWas) {
             if (on) setOption(engine, "UCI_ShowWDL", "true");
             engine.send(position);
             for (const std::string& line : engine.search("go depth 8")) {
-                transcripts[on].push_back(std::regex_replace(withoutTimes(line), field, ""));
+                transcripts[on].push_back(withoutField(withoutTimes(line)));
             }
             if (!on) {
                 for (const std::string& line : transcripts[on]) {
