@@ -31,15 +31,14 @@ constexpr int WIN_WITHIN_RULE_RANK = WIN_RANK - 100;
 //
 // The library cannot be freed and loaded again (its tb_free followed by tb_init crashes, and so
 // does a tb_init with an empty path followed by another), but a tb_init with a path replaces the
-// tables it had. So tables are only ever replaced, or left loaded unprobed, and freed once, at the
-// end of the program.
+// tables it had. So tables are only ever replaced, or left loaded unprobed, and never freed: they
+// go with the process.
 struct LoadedSet {
     int largest = 0;
     std::string linkFolder;
     std::vector<std::string> links;
 };
 LoadedSet loaded;
-bool libraryInitialised = false;
 
 std::vector<std::string> splitPathList(const std::string& pathList) {
     std::vector<std::string> folders;
@@ -233,7 +232,6 @@ std::vector<std::string> load(const std::string& pathList) {
         }
     }
     if (winDrawLossTables > 0 && tb_init(libraryPath.c_str())) {
-        libraryInitialised = true;
         loaded.largest = std::min(largest, static_cast<int>(TB_LARGEST));
     } else {
         removeLinks();
@@ -245,9 +243,10 @@ std::vector<std::string> load(const std::string& pathList) {
     return messages;
 }
 
+// The library's own tb_free unmaps what it never mapped and says so on standard error, once for
+// every table, at every exit; its mappings and memory go with the process anyway, so only the
+// links are ours to remove.
 void release() {
-    if (libraryInitialised) tb_free();
-    libraryInitialised = false;
     removeLinks();
 }
 

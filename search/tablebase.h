@@ -30,7 +30,7 @@ namespace tablebase {
 // win/draw/ loss tables loaded) when the list named any folder.
 std::vector<std::string> load(const std::string& pathList);
 
-// Frees the tables, once, at the end of the program: no load may follow.
+// At the end of the program: removes the links of a set with refused tables. No load may follow.
 void release();
 
 // Pieces of the largest table loaded, 0 when none is. Fixed while a search runs.

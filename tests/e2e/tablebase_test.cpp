@@ -112,6 +112,15 @@ TEST(SyzygyPath, SetDuringASearchIsLoadedAfterItsAnswer) {
     EXPECT_EQ(engine.waitForExit(), 0);
 }
 
+// The library's own release complains on standard error of every table it never mapped; the
+// engine leaves the tables to the end of the process instead, which ends silently.
+TEST(SyzygyPath, LoadedTablesEndWithTheProgramSilently) {
+    EngineWithTables engine;
+    expectLegalAnswer(engine, KBN_FEN, "go depth 8");
+    EXPECT_EQ(engine.waitForExit(), 0);
+    EXPECT_EQ(engine.errorOutput(), "");
+}
+
 // ---- Play checked against the tables ----
 
 const std::string REFEREE = "/usr/games/stockfish";
