@@ -29,7 +29,8 @@ bool showsTablebaseScore(const Progress& progress, int score) {
 
 // The score, its bound if it is one, and its chances if the form asks for them.
 std::string scoreText(const Progress& progress, int score, Window window, const ScoreForm& form) {
-    if (showsTablebaseScore(progress, score)) {
+    const bool fromTables = showsTablebaseScore(progress, score);
+    if (fromTables) {
         score = progress.tablebaseRoot.score;
         window = exactWindow();
     }
@@ -44,7 +45,10 @@ std::string scoreText(const Progress& progress, int score, Window window, const 
     } else if (score <= window.lower) {
         text += " upperbound";
     }
-    if (form.withChances) text += " " + wdlText(winDrawLoss(score, form.fullMoveNumber));
+    if (form.withChances) {
+        text += " " + wdlText(fromTables ? outcomeChances(score)
+                                         : winDrawLoss(score, form.fullMoveNumber));
+    }
     return text;
 }
 

@@ -38,12 +38,11 @@ double logistic(double x) {
 }
 
 // The outcome a score knows for certain, as chances; none when the model has to speak. Mate
-// scores know it. Tablebase scores will too: their wins and losses lie beyond any score the model
-// leaves short of certain, but a tablebase draw scores as a level position does, so it has to be
-// told apart here from what the search knows of the root.
+// scores and the tablebase band know it; a tablebase draw scores as a level position does, so the
+// report, which knows that the tables ranked the root, asks for its chances by outcomeChances.
 std::optional<WinDrawLoss> certainOutcome(int score) {
-    if (std::abs(score) <= MATE_REPORT_LIMIT) return std::nullopt;
-    return score > 0 ? WinDrawLoss{PER_MILLE, 0, 0} : WinDrawLoss{0, 0, PER_MILLE};
+    if (std::abs(score) < TABLEBASE_WIN_IN_MAX_PLY) return std::nullopt;
+    return outcomeChances(score);
 }
 
 }  // namespace
@@ -60,6 +59,12 @@ WinDrawLoss winDrawLoss(int score, int fullMoveNumber) {
     const int win = static_cast<int>(std::lround(PER_MILLE * logistic((score - a) / b)));
     const int loss = static_cast<int>(std::lround(PER_MILLE * logistic((-score - a) / b)));
     return {win, PER_MILLE - win - loss, loss};
+}
+
+WinDrawLoss outcomeChances(int outcomeScore) {
+    if (outcomeScore > 0) return {PER_MILLE, 0, 0};
+    if (outcomeScore < 0) return {0, 0, PER_MILLE};
+    return {0, PER_MILLE, 0};
 }
 
 std::string wdlText(const WinDrawLoss& chances) {

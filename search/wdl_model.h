@@ -18,6 +18,9 @@ struct WinDrawLoss {
 // the outcome (a mate), else the model's. They sum to PER_MILLE, the draw is never negative and the
 // win never falls as the score rises.
 WinDrawLoss winDrawLoss(int score, int fullMoveNumber);
+// The chances of an outcome known for certain, by the sign of its score: a win, a draw (0) or a
+// loss, as the tables' score of a root they ranked gives it.
+WinDrawLoss outcomeChances(int outcomeScore);
 
 // The field as the info line carries it: "wdl W D L".
 std::string wdlText(const WinDrawLoss& chances);

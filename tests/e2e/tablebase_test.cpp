@@ -277,6 +277,31 @@ TEST(TablebasePlay, TheOnlyWinningMoveIsPlayedWhenItIsQuiet) {
     tablebase::load(NO_TABLEBASE_PATH);
 }
 
+// With UCI_ShowWDL the chances of a root the tables ranked are the tables' outcome, a draw among
+// them, which scores as a level position does; a cursed win counts as a draw under the rule.
+TEST(TablebasePlay, TheChancesOfARankedRootAreTheTablesOutcome) {
+    struct Case {
+        const char* fen;
+        bool fiftyMoveRule;
+        const char* chances;
+    };
+    const Case cases[] = {
+        {"8/8/r7/8/1k4PR/8/2K5/8 w - - 0 1", true, " wdl 1000 0 0 "},
+        {"4k3/8/8/3b4/8/8/8/R3K3 b - - 0 1", true, " wdl 0 1000 0 "},
+        {"k7/8/8/8/8/8/8/2BNK3 w - - 60 80", true, " wdl 0 1000 0 "},
+        {"k7/8/8/8/8/8/8/2BNK3 w - - 60 80", false, " wdl 1000 0 0 "},
+    };
+    EngineWithTables engine;
+    engine.send("setoption name UCI_ShowWDL value true");
+    for (const Case& c : cases) {
+        engine.send(std::string("setoption name Syzygy50MoveRule value ") +
+                    (c.fiftyMoveRule ? "true" : "false"));
+        const Answer answer = searchOf(engine, c.fen);
+        EXPECT_NE(answer.scoreLine.find(c.chances), std::string::npos)
+            << c.fen << ": " << answer.scoreLine;
+    }
+}
+
 // With 60 plies on the fifty-move counter, a win 54 plies from its next capture or pawn move comes
 // too late: the tables call it a draw under Syzygy50MoveRule and a win without it.
 TEST(TablebasePlay, ACursedWinIsADrawUnderTheFiftyMoveRuleAndAWinWithoutIt) {
