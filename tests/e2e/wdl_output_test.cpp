@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "support/clocked_report.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ TEST(WdlOutput, OffLeavesTheOutputAsItWas) {
             if (on) setOption(engine, "UCI_ShowWDL", "true");
             engine.send(position);
             for (const std::string& line : engine.search("go depth 8")) {
+                if (isClockedReport(line)) continue;
                 transcripts[on].push_back(withoutField(withoutTimes(line)));
             }
             if (!on) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "search_test_support.h"
+#include "support/clocked_report.h"
 
 namespace {
 
@@ -56,17 +57,12 @@ TEST_F(ThreadPoolTest, OneThreadIsExactlyTheSearchAlone) {
     const std::string pooled = searchWithThreads(1, SearchLimits::toDepth(POOL_DEPTH), MIDDLE_GAME);
     EXPECT_EQ(pool.size(), 1);
     EXPECT_EQ(pool.totalNodes(), aloneNodes);
-    // The reports differ only in their times; the nodes, lines and answer are the same. The lines
-    // a search prints only once it has run long enough (the current move, the progress of a pass)
-    // come by the clock as well: a slow build on a busy host prints them, a fast one does not.
+    // The reports differ only in their times and in the lines the clock decides; the nodes, lines
+    // and answer are the same.
     auto withoutTimes = [](const std::string& output) {
         std::string kept;
         for (const std::string& line : linesOf(output)) {
-            const bool clocked =
-                line.rfind("info currmove ", 0) == 0 ||
-                (line.rfind("info depth ", 0) == 0 && line.find(" nodes ") != std::string::npos &&
-                 line.find(" score ") == std::string::npos);
-            if (clocked) continue;
+            if (isClockedReport(line)) continue;
             const std::size_t time = line.find(" time ");
             kept += (time == std::string::npos ? line : line.substr(0, time)) + "\n";
         }
