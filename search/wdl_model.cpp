@@ -17,8 +17,10 @@ namespace {
 //
 // Fitted by tools/fit_wdl.py on 21 December 2026 to 358,796 positions of 3,733 games Galvorin
 // played against itself, glaurung and stockfish (full strength and UCI_Elo 1500 ... 2300), most at
-// 1+0.01, some at 10+0.1; checked on 147,656 positions of 1,452 games kept out of the fit (the
-// README gives the calibration table).
+// 1+0.01, some at 10+0.1; checked on 132,175 positions of 945 self-play games kept out of the fit,
+// 343 of them at 10+0.1 (the README gives the calibration tables). The move number fitted better
+// than the material, though a FEN's move number, often 1 in analysis, gives an endgame an opening's
+// chances.
 constexpr int FIRST_MODEL_MOVE = 1;
 constexpr int LAST_MODEL_MOVE = 100;
 constexpr double CENTIPAWNS_PER_UNIT = 100.0;

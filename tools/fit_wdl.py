@@ -25,11 +25,13 @@ equal strength that plays as Galvorin does.
 The self-play games at the slower pace (--slow-tc) are all held out, to check the engine's model
 there; of the others, every N-th game by a hash of its moves is held out too, and of the rest a
 fifth chooses the feature and the degree by log-loss; the chosen model is then refitted on all
-that are not held out. The script prints the constants for
-search/wdl_model.cpp and the calibration tables: held-out positions bucketed by predicted expected
-score (W + D/2) in steps of 10 %, with the observed score of each bucket, for all held-out games
-(each match with its offset) and for the held-out self-play games (the engine's model as it is),
-then both again for the games at the slower pace.
+that are not held out. The script prints the constants for search/wdl_model.cpp and the
+calibration tables of the model as the engine ships it (no offset, no spread factor: the engine
+cannot know its opponent): held-out positions bucketed by predicted expected score (W + D/2) in
+steps of 10 %, with the observed score of each bucket and its standard error over games (the
+positions of one game share its result, so a bucket of a few hundred games is that uncertain),
+for the held-out self-play games at the fast pace, at the slower pace and together, the ones the
+criterion is checked on, and for the record for the held-out games against other engines.
 """
 import argparse
 import hashlib
@@ -48,6 +50,7 @@ FEATURES = {"material": (8, 78), "move": (1, 100)}
 DEGREES = (0, 1, 2, 3)
 CALIBRATION_TOLERANCE = 0.03
 CALIBRATION_MIN_POSITIONS = 200
+BOOTSTRAP_SAMPLES, BOOTSTRAP_SEED = 200, 1
 
 KNIGHT_STEPS = [(1, 2), (2, 1), (-1, 2), (-2, 1), (1, -2), (2, -1), (-1, -2), (-2, -1)]
 KING_STEPS = [(1, 0), (-1, 0), (0, 1), (0, -1), (1, 1), (1, -1), (-1, 1), (-1, -1)]
@@ -219,7 +222,8 @@ def game_samples(tags, movetext):
 
 def load(paths, holdout_every, slow_tc):
     """One row per sample: score, material, move number, result, match (the file's index), whether
-    the match is self-play, whether the game is at slow_tc, and the split: FIT, CHOOSE or HELD."""
+    the match is self-play, whether the game is at slow_tc, the split (FIT, CHOOSE or HELD) and the
+    game's index."""
     rows, games = [], np.zeros(3, dtype=int)
     for match, path in enumerate(paths):
         for _, tags, movetext in read_games([path]):
@@ -238,14 +242,14 @@ def load(paths, holdout_every, slow_tc):
                 split = HELD
             else:
                 split = CHOOSE if (digest // holdout_every) % 5 == 0 else FIT
+            rows.extend(sample + (match, self_play, slow, split, games.sum()) for sample in samples)
             games[split] += 1
-            rows.extend(sample + (match, self_play, slow, split) for sample in samples)
-    return np.array(rows, dtype=float).reshape(-1, 8), games
+    return np.array(rows, dtype=float).reshape(-1, 9), games
 
 
 FIT, CHOOSE, HELD = 0, 1, 2
 SCORE_COLUMN, MATERIAL_COLUMN, MOVE_COLUMN, RESULT_COLUMN = 0, 1, 2, 3
-MATCH_COLUMN, SELF_PLAY_COLUMN, SLOW_COLUMN, SPLIT_COLUMN = 4, 5, 6, 7
+MATCH_COLUMN, SELF_PLAY_COLUMN, SLOW_COLUMN, SPLIT_COLUMN, GAME_COLUMN = 4, 5, 6, 7, 8
 UNIT = 100.0  # the fitted numbers are in pawns, which keeps them of one size for the optimiser
 
 
@@ -325,31 +329,42 @@ class Model:
         return self.loss_and_gradient(self.params, data)[0]
 
 
-def calibration(model, data, equal_opponent=False):
-    win, loss, _, _ = model.chances(data, equal_opponent)
+def calibration(model, data):
+    """(bucket, positions, mean predicted, observed, standard error of observed - predicted) per
+    bucket, the chances being the engine's (no offset, no spread factor). The standard error comes
+    from resampling the games, BOOTSTRAP_SAMPLES times: a game's positions share its result."""
+    win, loss, _, _ = model.chances(data, equal_opponent=True)
     expected = win + (1.0 - win - loss) / 2
-    result = data[:, RESULT_COLUMN]
+    error = data[:, RESULT_COLUMN] - expected
     buckets = np.minimum((expected * 10).astype(int), 9)
+    _, game = np.unique(data[:, GAME_COLUMN], return_inverse=True)
+    weights = np.random.default_rng(BOOTSTRAP_SEED).multinomial(
+        game.max() + 1, np.full(game.max() + 1, 1.0 / (game.max() + 1)), BOOTSTRAP_SAMPLES)[:, game]
     table = []
     for bucket in range(10):
         chosen = buckets == bucket
         if chosen.any():
-            table.append((bucket, int(chosen.sum()), expected[chosen].mean(), result[chosen].mean()))
+            counts = weights[:, chosen].sum(axis=1)
+            resampled = weights[:, chosen] @ error[chosen] / np.maximum(counts, 1)
+            table.append((bucket, int(chosen.sum()), expected[chosen].mean(),
+                          expected[chosen].mean() + error[chosen].mean(), resampled.std()))
     return table
 
 
 def print_table(title, table):
     print(f"\n{title}\n")
-    print("| predicted W + D/2 | positions | mean predicted | observed | difference |")
-    print("|---|---:|---:|---:|---:|")
+    print("| predicted W + D/2 | positions | mean predicted | observed | difference | "
+          "standard error |")
+    print("|---|---:|---:|---:|---:|---:|")
     failures = 0
-    for bucket, count, predicted, observed in table:
+    for bucket, count, predicted, observed, standard_error in table:
         difference = observed - predicted
         checked = count >= CALIBRATION_MIN_POSITIONS
         failures += checked and abs(difference) > CALIBRATION_TOLERANCE
         note = "" if checked else " (fewer than 200)"
         print(f"| {bucket * 10}-{bucket * 10 + 10} % | {count} | {predicted * 100:.1f} % | "
-              f"{observed * 100:.1f} % | {difference * 100:+.1f}{note} |")
+              f"{observed * 100:.1f} % | {difference * 100:+.1f}{note} | "
+              f"{standard_error * 100:.1f} |")
     print(f"\nbuckets of at least {CALIBRATION_MIN_POSITIONS} positions off by more than "
           f"{CALIBRATION_TOLERANCE * 100:.0f} points: {failures}")
     return failures
@@ -396,7 +411,7 @@ def main():
     training = data[split != HELD]
     model = Model(feature, degree, len(args.pgns)).fit(training)
     _, _, a, b = model.chances(np.column_stack([np.zeros(101), np.linspace(0, 100, 101),
-                                                np.linspace(0, 100, 101), np.zeros((101, 5))]),
+                                                np.linspace(0, 100, 101), np.zeros((101, 6))]),
                                equal_opponent=True)
     if np.any(a <= 0) or np.any(b <= 0):
         print("the fitted a or b is not positive over the whole range", file=sys.stderr)
@@ -406,16 +421,15 @@ def main():
     held = data[split == HELD]
     self_play = held[:, SELF_PLAY_COLUMN] == 1
     slow = held[:, SLOW_COLUMN] == 1
-    failures = print_table(f"held-out games, each match with its offset: {games[HELD]} games, "
-                           f"{len(held)} positions", calibration(model, held))
-    failures += print_table(f"held-out self-play games, the engine's model as it is: "
-                            f"{int(self_play.sum())} positions",
-                            calibration(model, held[self_play], equal_opponent=True))
-    print_table(f"held-out games at {args.slow_tc}, each match with its offset: "
-                f"{int(slow.sum())} positions", calibration(model, held[slow]))
-    print_table(f"held-out self-play games at {args.slow_tc}, the engine's model as it is: "
-                f"{int((slow & self_play).sum())} positions",
-                calibration(model, held[slow & self_play], equal_opponent=True))
+    failures = 0
+    for title, chosen in ((f"at {args.slow_tc}", self_play & slow),
+                          ("at the faster paces", self_play & ~slow), ("together", self_play)):
+        games_held = len(np.unique(held[chosen, GAME_COLUMN]))
+        failures += print_table(f"held-out self-play games {title}: {games_held} games, "
+                                f"{int(chosen.sum())} positions", calibration(model, held[chosen]))
+    print_table(f"for the record, held-out games against other engines, whose strength the model "
+                f"does not know: {len(np.unique(held[~self_play, GAME_COLUMN]))} games, "
+                f"{int((~self_play).sum())} positions", calibration(model, held[~self_play]))
     return 1 if failures else 0
 
 
