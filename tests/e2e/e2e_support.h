@@ -14,6 +14,15 @@ constexpr bool SANITIZED_BUILD = false;
 
 inline const std::string BANNER_LINE = "Galvorin, a chess engine by Quintaro. ";
 
+// Debian's stockfish, which the tests that play whole games start beside the engine: as the referee
+// of the legal moves, or as an opponent. The test command installs it.
+inline const std::string STOCKFISH = "/usr/games/stockfish";
+inline EngineProcess::Options stockfishOptions() {
+    EngineProcess::Options options;
+    options.program = STOCKFISH;
+    return options;
+}
+
 // An engine whose banner has been read.
 class Engine : public EngineProcess {
 public:

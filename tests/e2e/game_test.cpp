@@ -12,12 +12,10 @@
 
 namespace {
 
-const std::string REFEREE = "/usr/games/stockfish";
-
 class Referee {
 public:
     Referee(const std::string& startPosition, bool chess960)
-        : process(options()), start(startPosition) {
+        : process(stockfishOptions()), start(startPosition) {
         process.send("uci");
         process.readUntilPrefix("uciok");
         if (chess960) process.send("setoption name UCI_Chess960 value true");
@@ -38,11 +36,6 @@ public:
     }
 
 private:
-    static EngineProcess::Options options() {
-        EngineProcess::Options o;
-        o.program = REFEREE;
-        return o;
-    }
     EngineProcess process;
     std::string start;
 };
@@ -66,8 +59,8 @@ std::string goLine(const GameCase& game, const long clock[2]) {
 }
 
 TEST(Game, EveryMoveOfAGameAgainstItselfIsLegal) {
-    ASSERT_EQ(access(REFEREE.c_str(), X_OK), 0)
-        << REFEREE << " is missing: the test script installs Debian's stockfish package";
+    ASSERT_EQ(access(STOCKFISH.c_str(), X_OK), 0)
+        << STOCKFISH << " is missing: the test script installs Debian's stockfish package";
     constexpr int PLIES = 40;
     // The helpers of a parallel search share the table with the main search, so the moves it
     // finds there come from other threads' boards as well.

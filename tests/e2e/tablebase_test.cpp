@@ -123,7 +123,6 @@ TEST(SyzygyPath, LoadedTablesEndWithTheProgramSilently) {
 
 // ---- Play checked against the tables ----
 
-const std::string REFEREE = "/usr/games/stockfish";
 // Enough for either engine to play these endings well, and quick under the sanitizers too.
 constexpr const char* ENGINE_GO = "go nodes 200000";
 constexpr const char* OPPONENT_GO = "go nodes 100000";
@@ -133,7 +132,7 @@ constexpr int MAX_PLIES = 200;
 // Debian's stockfish without tables: a strong opponent that must find its moves by searching.
 class Opponent {
 public:
-    Opponent() : process(options()) {
+    Opponent() : process(stockfishOptions()) {
         process.send("uci");
         process.readUntilPrefix("uciok");
     }
@@ -144,11 +143,6 @@ public:
     }
 
 private:
-    static EngineProcess::Options options() {
-        EngineProcess::Options o;
-        o.program = REFEREE;
-        return o;
-    }
     EngineProcess process;
 };
 
@@ -226,7 +220,7 @@ GameEnd playOut(const std::string& fen, Keeps keeps) {
 }
 
 TEST(TablebasePlay, WinsAreMatedWithinTheFiftyMoveRule) {
-    ASSERT_EQ(access(REFEREE.c_str(), X_OK), 0) << REFEREE << " is missing";
+    ASSERT_EQ(access(STOCKFISH.c_str(), X_OK), 0) << STOCKFISH << " is missing";
     // Bishop and knight against a king in the corner the bishop cannot cover; queen against rook.
     for (const char* fen : {"k7/8/8/8/8/8/8/2BNK3 w - - 0 1", "7K/3r4/1k6/8/8/8/8/2Q5 w - - 0 1"}) {
         const GameEnd end = playOut(fen, Keeps::WIN);
@@ -235,7 +229,7 @@ TEST(TablebasePlay, WinsAreMatedWithinTheFiftyMoveRule) {
 }
 
 TEST(TablebasePlay, DrawsAreHeldAgainstAStrongOpponent) {
-    ASSERT_EQ(access(REFEREE.c_str(), X_OK), 0) << REFEREE << " is missing";
+    ASSERT_EQ(access(STOCKFISH.c_str(), X_OK), 0) << STOCKFISH << " is missing";
     // The engine has the bishop against the rook, then the rook against rook and bishop.
     for (const char* fen :
          {"4k3/8/8/3b4/8/8/8/R3K3 b - - 0 1", "8/8/4k3/8/8/2r5/8/R1B1K3 b - - 0 1"}) {
