@@ -13,8 +13,6 @@ bool moreThanOne(Bitboard set) {
     return (set & (set - 1)) != 0;
 }
 
-constexpr Bitboard FILE_A = 0x0101010101010101ULL;
-constexpr Bitboard FILE_H = FILE_A << 7;
 constexpr int PROMOTION_CHOICES = 4;  // knight, bishop, rook, queen
 
 }  // namespace
@@ -162,8 +160,8 @@ int Board::countPawnMoves(Bitboard targets, Bitboard pinned) const {
     const Bitboard singleSteps = oneRankForward(us, free) & empty;
     const Bitboard doubleSteps =
         oneRankForward(us, singleSteps & relativeRankMask(us, PAWN_START_RANK + 1)) & empty;
-    const Bitboard capturesTowardsA = oneRankForward(us, free & ~FILE_A) >> 1 & enemy;
-    const Bitboard capturesTowardsH = oneRankForward(us, free & ~FILE_H) << 1 & enemy;
+    const Bitboard capturesTowardsA = oneRankForward(us, free & ~FILE_A_SQUARES) >> 1 & enemy;
+    const Bitboard capturesTowardsH = oneRankForward(us, free & ~FILE_H_SQUARES) << 1 & enemy;
     const Bitboard lastRank = relativeRankMask(us, RANK_BEFORE_PROMOTION + 1);
     const auto movesTo = [&](Bitboard destinations) {
         return bitCount(destinations & ~lastRank) +

@@ -108,6 +108,10 @@ constexpr Bitboard wholeLine(int s, int t) {
 
 }  // namespace detail
 
+// The squares of the edge files, which a shift of a set one file aside must not wrap around.
+inline constexpr Bitboard FILE_A_SQUARES = 0x0101010101010101ULL;
+inline constexpr Bitboard FILE_H_SQUARES = FILE_A_SQUARES << 7;
+
 inline constexpr auto knightAttacks = detail::squaresWhere(detail::knightStep);
 inline constexpr auto kingAttacks = detail::squaresWhere(detail::kingStep);
 inline constexpr auto pawnAttacks = detail::colorSquaresWhere(detail::pawnCaptureStep);

@@ -20,9 +20,6 @@ constexpr int passedBonusHigh[2][8] = {{0, 25, 40, 50, 60, 100, 150, 0},
 constexpr int passedBonusLow[2][8] = {{0, 25, 30, 35, 40, 50, 70, 0},
                                       {0, 70, 50, 40, 35, 30, 25, 0}};
 
-constexpr Bitboard FILE_A_SQUARES = 0x0101010101010101ULL;
-constexpr Bitboard FILE_H_SQUARES = FILE_A_SQUARES << 7;
-
 // Every formation term is a set operation over all the pawns of a colour at once; only the passed
 // pawns, which score by rank, are visited one by one.
 
