@@ -176,7 +176,9 @@ private:
     int uciElo = ELO_RANGE.defaultValue;
     int skillLevel = SKILL_LEVEL_RANGE.defaultValue;
     bool showWdl = SHOW_WDL_DEFAULT;
-    TablebaseSettings tablebaseSettings;
+    TablebaseSettings tablebaseSettings{SYZYGY_PROBE_DEPTH_RANGE.defaultValue,
+                                        SYZYGY_RULE50_DEFAULT,
+                                        SYZYGY_PROBE_LIMIT_RANGE.defaultValue};
     std::atomic<bool> searching{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> ponderHit{false};
