@@ -15,18 +15,18 @@ namespace {
 // the draw positive and b > 0 the win rising with the score over the whole range. They give the
 // chances against an opponent of equal strength that plays as this engine does.
 //
-// Fitted by tools/fit_wdl.py on 21 December 2026 to 358,796 positions of 3,733 games Galvorin
+// Fitted by tools/fit_wdl.py on 21 December 2026 to 511,224 positions of 4,838 games Galvorin
 // played against itself, glaurung and stockfish (full strength and UCI_Elo 1500 ... 2300), most at
-// 1+0.01, some at 10+0.1; checked on 132,175 positions of 945 self-play games kept out of the fit,
-// 343 of them at 10+0.1 (the README gives the calibration tables). The move number fitted better
-// than the material, though a FEN's move number, often 1 in analysis, gives an endgame an opening's
-// chances.
+// 1+0.01, some at 10+0.1; checked on 164,157 positions of 1,176 self-play games kept out of the
+// fit, 323 of them at 10+0.1 (the README gives the calibration tables). The move number fitted
+// better than the material, though a FEN's move number, often 1 in analysis, gives an endgame an
+// opening's chances.
 constexpr int FIRST_MODEL_MOVE = 1;
 constexpr int LAST_MODEL_MOVE = 100;
 constexpr double CENTIPAWNS_PER_UNIT = 100.0;
 // Coefficients from the highest power down, in units of CENTIPAWNS_PER_UNIT.
-constexpr double DRAW_MARGIN_COEFFICIENTS[] = {6.706055, -2.003113, 0.600044, 0.806644};
-constexpr double SPREAD_COEFFICIENTS[] = {-0.766401, 3.305089, -2.064572, 1.359068};
+constexpr double DRAW_MARGIN_COEFFICIENTS[] = {5.570281, -1.619919, 0.560053, 0.820587};
+constexpr double SPREAD_COEFFICIENTS[] = {-0.136762, 2.449852, -1.768386, 1.308812};
 
 template <std::size_t N>
 double polynomial(const double (&coefficients)[N], double x) {

@@ -2,7 +2,7 @@
 """Fits the win/draw/loss model behind UCI_ShowWDL to games Galvorin played, and checks it on games
 kept out of the fit.
 
-usage: fit_wdl.py PGN... [--holdout-every N] [--slow-tc TC]
+usage: fit_wdl.py PGN... [--holdout-every N] [--slow-tc TC] [--slow-holdout-every N]
 
 Each PGN is one fastchess match: Galvorin against itself or against one opponent at one setting
 (another engine, or one engine at another strength, is another file). Every move carries the
@@ -22,8 +22,10 @@ errs at random, as a weakened engine does, ties the result less closely to the s
 a and b, while self-play has neither. The engine ships a and b: the chances against an opponent of
 equal strength that plays as Galvorin does.
 
-The self-play games at the slower pace (--slow-tc) are all held out, to check the engine's model
-there; of the others, every N-th game by a hash of its moves is held out too, and of the rest a
+Of the self-play games at the slower pace (--slow-tc), every second by a hash of its moves is held
+out, to check the engine's model there: a model fitted to the faster games alone calls the slower
+games' clear scores less clear than they are, since a deeper search errs less; of the other games,
+every N-th is held out too, and of the rest a
 fifth chooses the feature and the degree by log-loss; the chosen model is then refitted on all
 that are not held out. The script prints the constants for search/wdl_model.cpp and the
 calibration tables of the model as the engine ships it (no offset, no spread factor: the engine
@@ -220,7 +222,7 @@ def game_samples(tags, movetext):
     return samples
 
 
-def load(paths, holdout_every, slow_tc):
+def load(paths, holdout_every, slow_tc, slow_holdout_every):
     """One row per sample: score, material, move number, result, match (the file's index), whether
     the match is self-play, whether the game is at slow_tc, the split (FIT, CHOOSE or HELD) and the
     game's index."""
@@ -238,7 +240,8 @@ def load(paths, holdout_every, slow_tc):
                             for side in ("White", "Black"))
             digest = int(hashlib.sha1((tags.get("FEN", "") + movetext).encode()).hexdigest(), 16)
             slow = tags.get("TimeControl") == slow_tc
-            if (slow and self_play) or digest % holdout_every == 0:
+            every = slow_holdout_every if slow and self_play else holdout_every
+            if digest % every == 0:
                 split = HELD
             else:
                 split = CHOOSE if (digest // holdout_every) % 5 == 0 else FIT
@@ -391,10 +394,12 @@ def main():
     parser.add_argument("--holdout-every", type=int, default=4,
                         help="hold out one fast game in N (by hash) for the calibration (default 4)")
     parser.add_argument("--slow-tc", default="10+0.1",
-                        help="time control whose self-play games are all held out; its held-out "
-                             "games get tables of their own")
+                        help="the slower pace, whose held-out self-play games get tables of "
+                             "their own")
+    parser.add_argument("--slow-holdout-every", type=int, default=2,
+                        help="hold out one self-play game in N at the slower pace (default 2)")
     args = parser.parse_args()
-    data, games = load(args.pgns, args.holdout_every, args.slow_tc)
+    data, games = load(args.pgns, args.holdout_every, args.slow_tc, args.slow_holdout_every)
     split = data[:, SPLIT_COLUMN]
     for name, index in (("fit", FIT), ("choose", CHOOSE), ("held out", HELD)):
         print(f"{name}: {games[index]} games, {int((split == index).sum())} positions")
