@@ -122,6 +122,8 @@ public:
     // en passant, promotions, double steps and moves that cost a castling right it may differ.
     // Good for loading the next position's table entry early, not for anything exact.
     Key keyAfterGuess(const Move& move) const;
+    // The key after a null move, exactly.
+    Key keyAfterNullMove() const;
 
     // Making and unmaking moves, and the draw test.
     void makeMove(const Move& move, UndoRecord& undo);

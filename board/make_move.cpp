@@ -181,6 +181,12 @@ Key Board::keyAfterGuess(const Move& move) const {
     return guess;
 }
 
+Key Board::keyAfterNullMove() const {
+    Key after = key ^ zobristSide[WHITE] ^ zobristSide[BLACK];
+    if (enPassantSquare != NO_SQUARE) after ^= zobristEnPassant[squareFile[enPassantSquare]];
+    return after;
+}
+
 bool Board::makeLegalMove(const Move& move, UndoRecord& undo) {
     const int mover = sideToMove;
     makeMove(move, undo);
@@ -219,11 +225,8 @@ void Board::makeNullMove(UndoRecord& undo) {
     undo.captureSquare = undo.from = undo.to = NO_SQUARE;
 
     ++halfMoveClock;
-    if (enPassantSquare != NO_SQUARE) {
-        key ^= zobristEnPassant[squareFile[enPassantSquare]];
-        enPassantSquare = NO_SQUARE;
-    }
-    key ^= zobristSide[sideToMove] ^ zobristSide[sideToMove ^ 1];
+    key = keyAfterNullMove();
+    enPassantSquare = NO_SQUARE;
     sideToMove ^= 1;
     ++moveCounter;
     keyHistory[historySlot(moveCounter)] = key;

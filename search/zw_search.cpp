@@ -84,9 +84,13 @@ int SearchWorker::zwSearch(Board& board, const NodeInfo& node, int beta, int dep
 
     // 6. Static score: what the pruning rules below weigh against beta. In check there is none,
     //    since every evasion must be searched, and a window at a mate score is never pruned.
-    const int eval = node.inCheck ? -MATE_VALUE : evaluator.evaluate(board, beta - 1, beta);
+    //    Where the null move may follow, its table bucket is asked for first, so that memory
+    //    fetches it while the position is evaluated.
     const bool quietPosition = !node.inCheck && inPruningRange(beta);
     const bool pieces = hasPiecesBesidesPawns(board);
+    const bool nullMoveAllowed = depth != 1 && quietPosition && allowNull && pieces;
+    if (nullMoveAllowed) table->prefetch(board.keyAfterNullMove());
+    const int eval = node.inCheck ? -MATE_VALUE : evaluator.evaluate(board, beta - 1, beta);
 
     // 7. Razoring: near the horizon, far below beta and without a table move, only captures could
     //    help; when the capture search does not reach the lowered bound either, the node fails low.
@@ -105,8 +109,7 @@ int SearchWorker::zwSearch(Board& board, const NodeInfo& node, int beta, int dep
 
     // 9. Null move: if passing still holds beta after a reduced search, a real move would too.
     //    Not twice in a row, not in check and not without pieces, where zugzwang is common.
-    if (depth != 1 && quietPosition && allowNull && pieces &&
-        eval >= beta - (depth > SELECTIVE_DEPTH ? NULL_MOVE_DEEP_MARGIN : 0)) {
+    if (nullMoveAllowed && eval >= beta - (depth > SELECTIVE_DEPTH ? NULL_MOVE_DEEP_MARGIN : 0)) {
         if (const std::optional<int> cutoff = nullMoveCutoff(board, key, beta, depth, ply, line))
             return *cutoff;
     }
@@ -202,7 +205,6 @@ std::optional<int> SearchWorker::nullMoveCutoff(Board& board, Key key, int beta,
                                                 PvLine& line) {
     UndoRecord undo;
     board.makeNullMove(undo);
-    table->prefetch(board.getKey());
     const NodeInfo child{false, NO_MOVE};
     const int score =
         -zwSearch(board, child, 1 - beta, depth - nullMoveReduction(depth), ply + 1, line, false);
