@@ -22,12 +22,12 @@ errs at random, as a weakened engine does, ties the result less closely to the s
 a and b, while self-play has neither. The engine ships a and b: the chances against an opponent of
 equal strength that plays as Galvorin does.
 
-Of the self-play games at the slower pace (--slow-tc), every second by a hash of its moves is held
-out, to check the engine's model there: a model fitted to the faster games alone calls the slower
-games' clear scores less clear than they are, since a deeper search errs less; of the other games,
-every N-th is held out too, and of the rest a
-fifth chooses the feature and the degree by log-loss; the chosen model is then refitted on all
-that are not held out. The script prints the constants for search/wdl_model.cpp and the
+Of the self-play games at the slower pace (--slow-tc), one in --slow-holdout-every (two) by a hash
+of its moves is held out, to check the engine's model there, and the others are fitted: a model
+fitted to the faster games alone calls the slower games' clear scores less clear than they are,
+since a deeper search errs less. Of the other games one in --holdout-every (four) is held out, and
+of the rest a fifth chooses the feature and the degree by log-loss; the chosen model is then
+refitted on all that are not held out. The script prints the constants for search/wdl_model.cpp and the
 calibration tables of the model as the engine ships it (no offset, no spread factor: the engine
 cannot know its opponent): held-out positions bucketed by predicted expected score (W + D/2) in
 steps of 10 %, with the observed score of each bucket and its standard error over games (the
