@@ -17,6 +17,18 @@ struct PvLine {
     }
 };
 
+// The last iteration a search completed: its root line, which heads with the move to play and
+// its score, how deep it went and the window it was searched in.
+struct CompletedIteration {
+    PvLine line;
+    int depth;
+    int selDepth;
+    int alpha;
+    int beta;
+
+    int score() const { return line.moves[0].score; }
+};
+
 // One of the root lines a MultiPV or weakened search ranks by score.
 struct RankedLine {
     PvLine line;

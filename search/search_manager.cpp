@@ -54,3 +54,9 @@ std::uint64_t SearchManager::helperTablebaseHits() const {
 void SearchManager::askHelpersToStop() {
     if (helpers != nullptr) helpers->askHelpersToStop();
 }
+
+const CompletedIteration& SearchManager::answeringIteration(const CompletedIteration& own) {
+    if (helpers == nullptr) return own;
+    helpers->askHelpersToStop();
+    return helpers->strongestIteration(own);
+}

@@ -83,6 +83,9 @@ public:
     std::uint64_t publishedTablebaseHits() const {
         return publishedHits.load(std::memory_order_relaxed);
     }
+    // The last iteration of the last search that ran to its end; a helper's is read only once it
+    // has parked.
+    const CompletedIteration& lastCompletedIteration() const { return completed; }
     // No nodes and no tablebase hits counted, published as well: for a helper about to be woken
     // for a search.
     void clearNodeCount() {
@@ -141,7 +144,7 @@ private:
     void reportLine(const PvLine& line, int score, int depth, int selDepthReached, int lower,
                     int upper) const;
     void reportKeptLines(int depth, int selDepthReached) const;
-    void reportAnswer(const Move& bestMove, const Move& ponderMove);
+    void reportAnswer(Move& bestMove, Move& ponderMove);
     int pvSearch(Board& board, const NodeInfo& node, int alpha, int beta, int depth, int ply,
                  PvLine& pv);
     int zwSearch(Board& board, const NodeInfo& node, int beta, int depth, int ply, PvLine& pv,
@@ -204,14 +207,6 @@ private:
     void storeResult(Key key, int best, int startAlpha, int depth, int ply, const Move& bestMove);
 
     // The last iteration that ran to its end: its line holds the move the search plays.
-    struct CompletedIteration {
-        PvLine line;
-        int depth;
-        int selDepth;
-        int alpha;
-        int beta;
-    };
-
     // MultiPV: line 1 is searched as a single-line search searches it; each further line searches
     // the root moves not chosen yet with a full window, and the lines are then ranked by score.
     int searchLines(Board& board, int& alpha, int& beta, int depth);

@@ -571,8 +571,15 @@ HeldSearch searchHeldFor(const std::string& go, int holdMs) {
     engine.send("setoption name Threads value 1");
     engine.send("position startpos");
     engine.send(go);
-    // The first report shows that the go has been read and its search runs.
-    engine.readUntilPrefix("info depth 1 ", SEARCH_WAIT_MS);
+    // The first report shows that the go has been read and its search runs. Without it there is
+    // nothing to hold, and how the engine ended says why.
+    const std::vector<std::string> started =
+        engine.readUntilPrefix("info depth 1 ", SEARCH_WAIT_MS);
+    if (started.empty() || !startsWith(started.back(), "info depth 1 ")) {
+        ADD_FAILURE() << go << ": no search report; exit status " << engine.waitForExit()
+                      << ", standard error: " << engine.errorOutput();
+        return {0, -1};
+    }
     kill(engine.processId(), SIGSTOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
     const auto resumed = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 #include "search/thread_pool.h"
 
 #include <algorithm>
+#include <sstream>
 #include <thread>
 
 #include "search_test_support.h"
@@ -50,6 +51,24 @@ std::uint64_t lastReportedNodes(const std::string& output) {
     return nodes;
 }
 
+std::string lastLineWith(const std::string& output, const std::string& part) {
+    std::string last;
+    for (const std::string& line : linesOf(output)) {
+        if (line.find(part) != std::string::npos) last = line;
+    }
+    return last;
+}
+
+// The bestmove line that plays the line an info line reports: its first move, its second to
+// ponder on.
+std::string answerOfLine(const std::string& infoLine) {
+    std::istringstream pv(infoLine.substr(infoLine.find(" pv ") + 4));
+    std::string move;
+    std::string reply;
+    pv >> move >> reply;
+    return "bestmove " + move + (reply.empty() ? "" : " ponder " + reply);
+}
+
 TEST_F(ThreadPoolTest, OneThreadIsExactlyTheSearchAlone) {
     const std::string alone = searchToDepth(MIDDLE_GAME, POOL_DEPTH);
     const std::uint64_t aloneNodes = search->nodeCount();
@@ -78,12 +97,31 @@ TEST_F(ThreadPoolTest, ReportsCountTheNodesOfEveryThreadAndOneAnswerComes) {
         EXPECT_EQ(pool.size(), count);
         EXPECT_EQ(countLinesStartingWith(output, "bestmove "), 1) << count;
         EXPECT_EQ(linesOf(output).back().rfind("bestmove ", 0), 0u) << count;
-        // The answer does not wait for the helpers to park, so the final report counts their
-        // nodes as last published: more than the main search's, at most all of them.
-        const std::uint64_t reported = lastReportedNodes(output);
-        EXPECT_LE(reported, pool.totalNodes()) << count;
-        EXPECT_GT(reported, pool.mainSearch().nodeCount()) << count;
+        // The answer waits for the helpers to park, so the final report counts all their nodes.
+        EXPECT_EQ(lastReportedNodes(output), pool.totalNodes()) << count;
+        EXPECT_GT(pool.totalNodes(), pool.mainSearch().nodeCount()) << count;
+        // It answers with the line it reports last, whichever thread searched it.
+        EXPECT_EQ(linesOf(output).back(), answerOfLine(lastLineWith(output, " pv "))) << count;
     }
+}
+
+// A helper's iteration answers for the main search's only when it went deeper and scored higher.
+TEST_F(ThreadPoolTest, AHelperAnswersOnlyForADeeperIterationThatScoredHigher) {
+    searchWithThreads(4, SearchLimits::toDepth(POOL_DEPTH), MIDDLE_GAME);
+    CompletedIteration own{};
+    own.line.length = 1;
+    own.depth = 1;
+    own.line.moves[0].score = -MATE_VALUE;
+    const CompletedIteration& deeperAndHigher = pool.strongestIteration(own);
+    EXPECT_NE(&deeperAndHigher, &own);
+    EXPECT_GT(deeperAndHigher.depth, 1);
+    EXPECT_GT(deeperAndHigher.score(), -MATE_VALUE);
+    // Helpers go no deeper than the depth asked for, and none scores above a mate.
+    own.depth = POOL_DEPTH;
+    EXPECT_EQ(&pool.strongestIteration(own), &own);
+    own.depth = 1;
+    own.line.moves[0].score = MATE_VALUE;
+    EXPECT_EQ(&pool.strongestIteration(own), &own);
 }
 
 // Up, down and back to one: each search uses the threads it was given and answers once.
