@@ -1,5 +1,6 @@
 // Counting the leaves of the legal move tree, to check move generation, make and unmake against
 // the published counts and to time them.
+#include <algorithm>
 #include <string>
 
 #include "core/output.h"
@@ -38,7 +39,9 @@ std::int64_t perftLeaves(Board& board, int depth) {
 std::int64_t SearchWorker::perft(Board& board, int depth, int ply) {
     if (depth <= 0) return 1;  // negative depths count like 0
     const long startMs = ply == 1 ? threadProcessorTimeMs() : 0;
-    const std::int64_t total = perftLeaves(board, depth);
+    // Each ply of the count takes a move list on the stack, so a depth far beyond any count that
+    // could finish ("perft 99999") would overflow it; the search's ply limit bounds it instead.
+    const std::int64_t total = perftLeaves(board, std::min(depth, MAX_PLY));
     if (ply == 1 && outputEnabled) {
         writeLine("Node count: " + std::to_string(total));
         writeLine("Time: " + std::to_string(threadProcessorTimeMs() - startMs));

@@ -175,6 +175,19 @@ TEST(Input, IsReadInBlocks) {
     EXPECT_EQ(engine.readUntilPrefix("info Finished perft: ").back(), "info Finished perft: 20");
 }
 
+// A perft far deeper than any count that could finish runs on like any long count; its recursion
+// must not overflow the stack first.
+TEST(Perft, AnEndlessDepthCountsOnInsteadOfCrashing) {
+    constexpr int RUNNING_MS = 1000;
+    for (const char* depth : {"100000", "99999999999999999999"}) {
+        Engine engine;
+        engine.send(std::string("perft ") + depth);
+        EXPECT_EQ(engine.readUntilPrefix("info Executing perft").size(), 1u) << depth;
+        // Still counting after a second: the wait ends by killing it (-1), not by its crash.
+        EXPECT_EQ(engine.waitForExitWithInputOpen(RUNNING_MS), -1) << depth;
+    }
+}
+
 // The GUI's user learns that a typo in a spin field was not taken, in one line per option.
 TEST(SetOption, ASpinValueThatIsNoWholeNumberIsNamedOnAnInfoLine) {
     Engine engine;
