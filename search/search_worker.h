@@ -206,7 +206,6 @@ private:
                       int ply, PvLine& line);
     void storeResult(Key key, int best, int startAlpha, int depth, int ply, const Move& bestMove);
 
-    // The last iteration that ran to its end: its line holds the move the search plays.
     // MultiPV: line 1 is searched as a single-line search searches it; each further line searches
     // the root moves not chosen yet with a full window, and the lines are then ranked by score.
     int searchLines(Board& board, int& alpha, int& beta, int depth);
@@ -235,9 +234,9 @@ private:
     int selDepth = 0;
     int aspirationDelta = 0;
 
-    PvLine rootLine;       // the line of the running iteration
-    bool stopped = false;  // a stop or time-out has been seen in this search
-    CompletedIteration completed;
+    PvLine rootLine;               // the line of the running iteration
+    bool stopped = false;          // a stop or time-out has been seen in this search
+    CompletedIteration completed;  // the last iteration that ran to its end
 
     TranspositionTable* table = nullptr;
     const std::atomic<bool>* stopRequested = nullptr;
