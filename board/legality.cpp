@@ -21,8 +21,8 @@ constexpr int PROMOTION_CHOICES = 4;  // knight, bishop, rook, queen
 Bitboard Board::attackersOf(int color, int square, Bitboard occupied) const {
     const int enemy = color ^ 1;
     const Bitboard queens = pieceBitboard[pieceOf[enemy][QUEEN]];
-    return (bishopAttacks(square, occupied) & (pieceBitboard[pieceOf[enemy][BISHOP]] | queens)) |
-           (rookAttacks(square, occupied) & (pieceBitboard[pieceOf[enemy][ROOK]] | queens)) |
+    return sliderAttackers(square, occupied, pieceBitboard[pieceOf[enemy][BISHOP]] | queens,
+                           pieceBitboard[pieceOf[enemy][ROOK]] | queens) |
            (knightAttacks[square] & pieceBitboard[pieceOf[enemy][KNIGHT]]) |
            (pawnAttacks[color][square] & pieceBitboard[pieceOf[enemy][PAWN]]) |
            (kingAttacks[square] & pieceBitboard[pieceOf[enemy][KING]]);
@@ -204,8 +204,7 @@ bool Board::givesCheck(const Move& move) const {
         if (isEnPassantCapture(move)) occupied ^= squareBit[enPassantSquare];
     }
     return (pawnAttacks[them][king] & own[PAWN]) != 0 || (knightAttacks[king] & own[KNIGHT]) != 0 ||
-           (bishopAttacks(king, occupied) & (own[BISHOP] | own[QUEEN])) != 0 ||
-           (rookAttacks(king, occupied) & (own[ROOK] | own[QUEEN])) != 0 ||
+           sliderAttackers(king, occupied, own[BISHOP] | own[QUEEN], own[ROOK] | own[QUEEN]) != 0 ||
            (kingAttacks[king] & own[KING]) != 0;
 }
 

@@ -17,9 +17,9 @@ inline bool Board::isAttacked(int color, int square, Bitboard occupied) const {
     assert((color == WHITE || color == BLACK) && square >= A1 && square <= H8);
     const int enemy = color ^ 1;
     const Bitboard queens = pieceBitboard[pieceOf[enemy][QUEEN]];
-    if (bishopAttacks(square, occupied) & (pieceBitboard[pieceOf[enemy][BISHOP]] | queens))
+    if (sliderAttackers(square, occupied, pieceBitboard[pieceOf[enemy][BISHOP]] | queens,
+                        pieceBitboard[pieceOf[enemy][ROOK]] | queens) != 0)
         return true;
-    if (rookAttacks(square, occupied) & (pieceBitboard[pieceOf[enemy][ROOK]] | queens)) return true;
     if (knightAttacks[square] & pieceBitboard[pieceOf[enemy][KNIGHT]]) return true;
     if (pawnAttacks[color][square] & pieceBitboard[pieceOf[enemy][PAWN]]) return true;
     return (kingAttacks[square] & pieceBitboard[pieceOf[enemy][KING]]) != 0;

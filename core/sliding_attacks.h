@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/bitboard_tables.h"
 #include "core/bitops.h"
 #include "core/types.h"
 
@@ -70,6 +71,19 @@ inline Bitboard bishopAttacks(int square, Bitboard occupancy) {
 
 inline Bitboard queenAttacks(int square, Bitboard occupancy) {
     return rookAttacks(square, occupancy) | bishopAttacks(square, occupancy);
+}
+
+// The diagonal and the straight sliders given that attack square through occupancy. A kind with
+// none of its sliders on the square's lines of that kind needs no read from its large table, and
+// such a read is often a cache miss.
+inline Bitboard sliderAttackers(int square, Bitboard occupancy, Bitboard diagonal,
+                                Bitboard straight) {
+    diagonal &= diagonalLines(square);
+    straight &= straightLines(square);
+    Bitboard attackers = 0;
+    if (diagonal != 0) attackers |= bishopAttacks(square, occupancy) & diagonal;
+    if (straight != 0) attackers |= rookAttacks(square, occupancy) & straight;
+    return attackers;
 }
 
 // Attack sets by walking the rays; the reference from which the lookup tables are filled.

@@ -40,8 +40,7 @@ Bitboard attackersOf(const Board& board, int target, Bitboard occ) {
            (pawnAttacks[WHITE][target] & pieces[BLACK_PAWN]) |
            (knightAttacks[target] & (pieces[WHITE_KNIGHT] | pieces[BLACK_KNIGHT])) |
            (kingAttacks[target] & (pieces[WHITE_KING] | pieces[BLACK_KING])) |
-           (bishopAttacks(target, occ) & diagonalSliders(board)) |
-           (rookAttacks(target, occ) & straightSliders(board));
+           sliderAttackers(target, occ, diagonalSliders(board), straightSliders(board));
 }
 
 // The least valuable attacker of side, as its piece code; EMPTY when side has none left.
