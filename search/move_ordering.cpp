@@ -43,8 +43,11 @@ Bitboard attackersOf(const Board& board, int target, Bitboard occ) {
            sliderAttackers(target, occ, diagonalSliders(board), straightSliders(board));
 }
 
-// The least valuable attacker of side, as its piece code; EMPTY when side has none left.
+// The least valuable attacker of side, as its piece code; EMPTY when side has none left, which ends
+// every exchange and is told by one test.
 int leastValuableAttacker(const Board& board, Bitboard attackers, int side, int& square) {
+    attackers &= board.colorBitboard[side];
+    if (attackers == 0) return EMPTY;
     for (int kind = PAWN; kind <= KING; ++kind) {
         const int piece = pieceOf[side][kind];
         const Bitboard candidates = attackers & board.pieceBitboard[piece];
