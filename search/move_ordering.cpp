@@ -117,8 +117,10 @@ int staticExchange(const Board& board, const Move& move) {
     if (pieceKind[victim] == KING) return KING_CAPTURE_SCORE;
 
     // The sliders on the target's lines of their kind that are not yet counted as attackers.
-    Bitboard hiddenDiagonal = diagonalSliders(board) & diagonalLines(target);
-    Bitboard hiddenStraight = straightSliders(board) & straightLines(target);
+    const Bitboard diagonalRays = diagonalLines(target);
+    const Bitboard straightRays = straightLines(target);
+    Bitboard hiddenDiagonal = diagonalSliders(board) & diagonalRays;
+    Bitboard hiddenStraight = straightSliders(board) & straightRays;
 
     int gain[MAX_EXCHANGE_LENGTH];
     gain[0] = pieceValue[victim];
@@ -135,13 +137,12 @@ int staticExchange(const Board& board, const Move& move) {
         const Bitboard vacated = squareBit[capturerSquare];
         attackers &= ~vacated;
         occ &= ~vacated;
-        // A slider behind the piece that has just captured now sees the target too. Only the line
+        // A slider behind the piece that has just captured now sees the target too. Only a line
         // through the vacated square opens (none for a knight's square), so the lookup is needed
-        // only when a hidden slider of that line's kind stands on it.
-        const Bitboard opened = lineThrough[target][capturerSquare];
-        if ((hiddenDiagonal & opened) != 0) {
-            attackers |= bishopAttacks(target, occ) & hiddenDiagonal;
-        } else if ((hiddenStraight & opened) != 0) {
+        // only when that square is on a line of a kind with hidden sliders left.
+        if ((vacated & diagonalRays) != 0) {
+            if (hiddenDiagonal != 0) attackers |= bishopAttacks(target, occ) & hiddenDiagonal;
+        } else if ((vacated & straightRays) != 0 && hiddenStraight != 0) {
             attackers |= rookAttacks(target, occ) & hiddenStraight;
         }
         const int next = leastValuableAttacker(board, attackers, side, capturerSquare);
