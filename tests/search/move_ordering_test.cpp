@@ -30,6 +30,9 @@ TEST(StaticExchange, BalancesTheWholeRecaptureSequence) {
         {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 100},
         // The queen behind the bishop recaptures on the diagonal.
         {"4k3/8/5p2/4p3/3B4/2Q5/8/4K3 w - - 0 1", "d4e5", 100 - 420 + 100},
+        // The queen behind the defending bishop joins once the bishop has recaptured, so the
+        // knight is lost for the pawn (without her the rook would win the pawn back in the end).
+        {"6qk/5b2/8/3p4/8/2N5/8/1K1R4 w - - 0 1", "c3d5", 100 - 415},
         // Both sides double their rooks; black has the last word.
         {"3rk3/3r4/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 100 - 640},
         // The king takes part like any piece, so a defended pawn costs it.
