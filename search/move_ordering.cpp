@@ -139,11 +139,11 @@ int staticExchange(const Board& board, const Move& move) {
         occ &= ~vacated;
         // A slider behind the piece that has just captured now sees the target too. Only a line
         // through the vacated square opens (none for a knight's square), so the lookup is needed
-        // only when that square is on a line of a kind with hidden sliders left.
+        // only for the hidden sliders of the kind of line the vacated square is on.
         if ((vacated & diagonalRays) != 0) {
-            if (hiddenDiagonal != 0) attackers |= bishopAttacks(target, occ) & hiddenDiagonal;
-        } else if ((vacated & straightRays) != 0 && hiddenStraight != 0) {
-            attackers |= rookAttacks(target, occ) & hiddenStraight;
+            attackers |= sliderAttackers(target, occ, hiddenDiagonal, 0);
+        } else if ((vacated & straightRays) != 0) {
+            attackers |= sliderAttackers(target, occ, 0, hiddenStraight);
         }
         const int next = leastValuableAttacker(board, attackers, side, capturerSquare);
         if (next == EMPTY) break;
