@@ -242,9 +242,8 @@ int SearchWorker::iterativeDeepening(Board& board) {
         ponderMove = played.line.length > 1 ? played.line.moves[1] : NO_MOVE;
     }
 
-    // 13. The main search reports the iteration whose move is played, its own or a helper's that
-    //     went deeper and scored higher, and answers; under "go infinite", and while pondering,
-    //     only once the front end asks for the answer.
+    // 13. The main search reports the iteration whose move is played and answers; under "go
+    //     infinite", and while pondering, only once the front end asks for the answer.
     waitUntilAnswerWanted();
     if (manager != nullptr) reportAnswer(bestMove, ponderMove);
 
@@ -440,24 +439,20 @@ void SearchWorker::reportKeptLines(int depth, int selDepthReached) const {
                                      manager->keptLines(), manager->reportedLineCount());
 }
 
-// The main search's end: the helpers are asked to stop first. A search of ranked lines answers
-// from its own, without waiting for them, and its report counts their nodes as they last published
-// them. A single-line search waits for them to park (each sees the stop at its next node), since
-// the answer comes from the strongest iteration of all threads: the move, the reply to ponder on
-// and the report are then that iteration's. Then the iteration whose move is played is reported,
-// and the answer given.
-void SearchWorker::reportAnswer(Move& bestMove, Move& ponderMove) {
+// The main search's end: the helpers are asked to stop first. A search of ranked lines does not
+// wait for them, and its report counts their nodes as they last published them. A single-line
+// search waits for them to park (each sees the stop at its next node), so that its last report
+// counts every node searched. Then the iteration whose move is played is reported, and the answer
+// given. The answer is always the main search's own: answering from a helper's deeper iteration
+// instead, by its score or by a vote of all threads, played weaker in matches.
+void SearchWorker::reportAnswer(const Move& bestMove, const Move& ponderMove) {
     if (manager->keptLineCount() > 0) {
         manager->askHelpersToStop();
         reportKeptLines(completed.depth, completed.selDepth);
     } else {
-        const CompletedIteration& answering = manager->answeringIteration(completed);
-        if (&answering != &completed) {
-            bestMove = answering.line.moves[0];
-            ponderMove = answering.line.length > 1 ? answering.line.moves[1] : NO_MOVE;
-        }
-        reportLine(answering.line, bestMove.score, answering.depth, answering.selDepth,
-                   answering.alpha, answering.beta);
+        manager->stopHelpers();
+        reportLine(completed.line, bestMove.score, completed.depth, completed.selDepth,
+                   completed.alpha, completed.beta);
     }
     manager->setAnswer(search_report::answerLine(bestMove, ponderMove));
     if (reports()) writeLine(manager->lastAnswer());

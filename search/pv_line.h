@@ -25,8 +25,6 @@ struct CompletedIteration {
     int selDepth;
     int alpha;
     int beta;
-
-    int score() const { return line.moves[0].score; }
 };
 
 // One of the root lines a MultiPV or weakened search ranks by score.

@@ -55,8 +55,8 @@ void SearchManager::askHelpersToStop() {
     if (helpers != nullptr) helpers->askHelpersToStop();
 }
 
-const CompletedIteration& SearchManager::answeringIteration(const CompletedIteration& own) {
-    if (helpers == nullptr) return own;
+void SearchManager::stopHelpers() {
+    if (helpers == nullptr) return;
     helpers->askHelpersToStop();
-    return helpers->strongestIteration(own);
+    helpers->waitForHelpers();
 }

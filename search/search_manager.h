@@ -59,9 +59,8 @@ public:
     std::uint64_t helperTablebaseHits() const;
     // Asks them to stop, without waiting.
     void askHelpersToStop();
-    // Asks them to stop and waits until they have; then the iteration the answer comes from: own,
-    // or a helper's that went deeper and scored higher (ThreadPool::strongestIteration).
-    const CompletedIteration& answeringIteration(const CompletedIteration& own);
+    // Asks them to stop and waits until they have parked, so that their node counts are final.
+    void stopHelpers();
 
 private:
     int lineCount = 1;      // root lines this search searches, at most the root moves

@@ -83,9 +83,6 @@ public:
     std::uint64_t publishedTablebaseHits() const {
         return publishedHits.load(std::memory_order_relaxed);
     }
-    // The last iteration of the last search that ran to its end; a helper's is read only once it
-    // has parked.
-    const CompletedIteration& lastCompletedIteration() const { return completed; }
     // No nodes and no tablebase hits counted, published as well: for a helper about to be woken
     // for a search.
     void clearNodeCount() {
@@ -144,7 +141,7 @@ private:
     void reportLine(const PvLine& line, int score, int depth, int selDepthReached, int lower,
                     int upper) const;
     void reportKeptLines(int depth, int selDepthReached) const;
-    void reportAnswer(Move& bestMove, Move& ponderMove);
+    void reportAnswer(const Move& bestMove, const Move& ponderMove);
     int pvSearch(Board& board, const NodeInfo& node, int alpha, int beta, int depth, int ply,
                  PvLine& pv);
     int zwSearch(Board& board, const NodeInfo& node, int beta, int depth, int ply, PvLine& pv,

@@ -99,19 +99,6 @@ void ThreadPool::waitForHelpers() {
     helperParked.wait(lock, [this]() { return helpersSearching == 0; });
 }
 
-const CompletedIteration& ThreadPool::strongestIteration(const CompletedIteration& own) {
-    waitForHelpers();
-    const CompletedIteration* strongest = &own;
-    for (const std::unique_ptr<SearchWorker>& helper : helperSearches) {
-        const CompletedIteration& theirs = helper->lastCompletedIteration();
-        if (theirs.line.length > 0 && theirs.depth > strongest->depth &&
-            theirs.score() > strongest->score()) {
-            strongest = &theirs;
-        }
-    }
-    return *strongest;
-}
-
 std::uint64_t ThreadPool::totalNodes() {
     waitForHelpers();
     return main->nodeCount() + helperNodes();

@@ -55,10 +55,6 @@ public:
     void askHelpersToStop();
     // Blocks until every helper is parked; returns at once when they are.
     void waitForHelpers();
-    // Once every helper has parked: the iteration the answer comes from. A helper whose last
-    // completed iteration went deeper than the best so far (own, to begin with) and scored higher
-    // replaces it: a deeper search that also thinks better of its move is the likelier to be right.
-    const CompletedIteration& strongestIteration(const CompletedIteration& own);
     // The helpers' published node counts for the running search: exact once they are parked.
     std::uint64_t helperNodes() const;
     // The same for their tablebase hits.

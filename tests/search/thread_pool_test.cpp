@@ -100,28 +100,9 @@ TEST_F(ThreadPoolTest, ReportsCountTheNodesOfEveryThreadAndOneAnswerComes) {
         // The answer waits for the helpers to park, so the final report counts all their nodes.
         EXPECT_EQ(lastReportedNodes(output), pool.totalNodes()) << count;
         EXPECT_GT(pool.totalNodes(), pool.mainSearch().nodeCount()) << count;
-        // It answers with the line it reports last, whichever thread searched it.
+        // It answers with the line it reports last.
         EXPECT_EQ(linesOf(output).back(), answerOfLine(lastLineWith(output, " pv "))) << count;
     }
-}
-
-// A helper's iteration answers for the main search's only when it went deeper and scored higher.
-TEST_F(ThreadPoolTest, AHelperAnswersOnlyForADeeperIterationThatScoredHigher) {
-    searchWithThreads(4, SearchLimits::toDepth(POOL_DEPTH), MIDDLE_GAME);
-    CompletedIteration own{};
-    own.line.length = 1;
-    own.depth = 1;
-    own.line.moves[0].score = -MATE_VALUE;
-    const CompletedIteration& deeperAndHigher = pool.strongestIteration(own);
-    EXPECT_NE(&deeperAndHigher, &own);
-    EXPECT_GT(deeperAndHigher.depth, 1);
-    EXPECT_GT(deeperAndHigher.score(), -MATE_VALUE);
-    // Helpers go no deeper than the depth asked for, and none scores above a mate.
-    own.depth = POOL_DEPTH;
-    EXPECT_EQ(&pool.strongestIteration(own), &own);
-    own.depth = 1;
-    own.line.moves[0].score = MATE_VALUE;
-    EXPECT_EQ(&pool.strongestIteration(own), &own);
 }
 
 // Up, down and back to one: each search uses the threads it was given and answers once.
