@@ -444,7 +444,7 @@ void SearchWorker::reportKeptLines(int depth, int selDepthReached) const {
 // search waits for them to park (each sees the stop at its next node), so that its last report
 // counts every node searched. Then the iteration whose move is played is reported, and the answer
 // given. The answer is always the main search's own: answering from a helper's deeper iteration
-// instead, by its score or by a vote of all threads, played weaker in matches.
+// instead, chosen by its score or by a vote of all threads, gained nothing in matches.
 void SearchWorker::reportAnswer(const Move& bestMove, const Move& ponderMove) {
     if (manager->keptLineCount() > 0) {
         manager->askHelpersToStop();
