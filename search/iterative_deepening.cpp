@@ -450,7 +450,7 @@ void SearchWorker::reportAnswer(const Move& bestMove, const Move& ponderMove) {
         manager->askHelpersToStop();
         reportKeptLines(completed.depth, completed.selDepth);
     } else {
-        manager->stopHelpers();
+        manager->stopHelpersAndWait();
         reportLine(completed.line, bestMove.score, completed.depth, completed.selDepth,
                    completed.alpha, completed.beta);
     }

@@ -55,7 +55,7 @@ void SearchManager::askHelpersToStop() {
     if (helpers != nullptr) helpers->askHelpersToStop();
 }
 
-void SearchManager::stopHelpers() {
+void SearchManager::stopHelpersAndWait() {
     if (helpers == nullptr) return;
     helpers->askHelpersToStop();
     helpers->waitForHelpers();

@@ -60,7 +60,7 @@ public:
     // Asks them to stop, without waiting.
     void askHelpersToStop();
     // Asks them to stop and waits until they have parked, so that their node counts are final.
-    void stopHelpers();
+    void stopHelpersAndWait();
 
 private:
     int lineCount = 1;      // root lines this search searches, at most the root moves
