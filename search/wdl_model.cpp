@@ -16,11 +16,10 @@ namespace {
 // chances against an opponent of equal strength that plays as this engine does.
 //
 // Fitted by tools/fit_wdl.py on 21 December 2026 to 511,224 positions of 4,838 games Galvorin
-// played against itself, glaurung and stockfish (full strength and UCI_Elo 1500 ... 2300), most at
-// 1+0.01, some at 10+0.1; checked on 164,157 positions of 1,176 self-play games kept out of the
-// fit, 323 of them at 10+0.1 (the README gives the calibration tables). The move number fitted
-// better than the material, though a FEN's move number, often 1 in analysis, gives an endgame an
-// opening's chances.
+// played against itself, glaurung and stockfish, and checked on 1,176 self-play games kept out of
+// the fit; docs/measurements.md lists the games and gives the calibration tables. The move number
+// fitted better than the material, though a FEN's move number, often 1 in analysis, gives an
+// endgame an opening's chances.
 constexpr int FIRST_MODEL_MOVE = 1;
 constexpr int LAST_MODEL_MOVE = 100;
 constexpr double CENTIPAWNS_PER_UNIT = 100.0;

@@ -1,7 +1,7 @@
 // Win, draw and loss chances for a search score, as the UCI_ShowWDL option reports them beside the
 // score: per mille, from the side to move's point of view. A centipawn score means something of its
 // own in every engine; a chance means the same everywhere, so the model behind it is fitted to this
-// engine's own games (tools/fit_wdl.py; the README's section on the output says how to refit it).
+// engine's own games (tools/fit_wdl.py; docs/design.md says how to refit it).
 #pragma once
 
 #include <string>
