@@ -48,7 +48,8 @@ COMPILE_FLAGS := -I$(CURDIR) $(PRESET_CXXFLAGS) -O3 -DNDEBUG $(LTO_FLAGS) -Wall 
 LINK_FLAGS := $(PRESET_CXXFLAGS) -O3 -DNDEBUG $(LTO_FLAGS) $(PRESET_LDFLAGS) -pthread
 LIBRARIES := -lfathom
 
-SOURCES := $(wildcard $(addsuffix /*.cpp,$(SUBSYSTEMS)))
+# The benchmark program's own main is not part of the engine.
+SOURCES := $(filter-out bench/bench.cpp,$(wildcard $(addsuffix /*.cpp,$(SUBSYSTEMS))))
 
 # Each build keeps its objects in a folder of its own. GCC names the counts of an object after the
 # object's path below -fprofile-prefix-path, which is the same in the training folder and in the

@@ -1,8 +1,8 @@
 // The benchmark: fixed-depth searches of a fixed set of positions from a fresh table, with the
 // total node count as the signature of the search's behaviour ("Bench: N"), and the leaf rate of
-// perft. The searches themselves live in the engine (search/bench_searches.h), since the engine
-// program's "bench" argument runs the same ones. A change that is meant to leave the search alone
-// must leave the signature alone, in the 32-bit build as in the 64-bit one; the rates are for
+// perft. The searches themselves are part of the engine library (bench_searches.h), since the
+// engine program's "bench" argument runs the same ones. A change that is meant to leave the search
+// alone must leave the signature alone, in the 32-bit build as in the 64-bit one; the rates are for
 // comparing speed on one machine.
 //
 // "galvorin_bench [search | perft | clock]" runs only the searches (with the signature), only the
@@ -26,11 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_searches.h"
 #include "board/board.h"
+#include "board/perft.h"
 #include "core/output.h"
 #include "core/processor_clock.h"
 #include "core/startup.h"
-#include "search/bench_searches.h"
 #include "search/search_worker.h"
 #include "search/thread_pool.h"
 #include "search/time_manager.h"
@@ -120,12 +121,10 @@ bool benchClockSearches() {
 }
 
 void benchPerft(const PerftPosition& position, BenchTally& tally) {
-    auto search = std::make_unique<SearchWorker>();
-    search->outputEnabled = false;
     Board board;
     board.loadFen(position.fen);
     const std::int64_t start = processorTimeMicros();
-    const auto leaves = static_cast<std::uint64_t>(search->perft(board, position.depth, 1));
+    const auto leaves = static_cast<std::uint64_t>(perft(board, position.depth));
     const double seconds = processorSecondsSince(start);
     tally.add(leaves, seconds);
     writeLine("Perft depth " + std::to_string(position.depth) + " of " + position.fen +

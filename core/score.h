@@ -53,3 +53,9 @@ constexpr bool isTablebaseScore(int score) {
     const int magnitude = score < 0 ? -score : score;
     return magnitude >= TABLEBASE_WIN_IN_MAX_PLY && magnitude <= TABLEBASE_WIN_VALUE;
 }
+
+// What a score is of the true value: at least it, at most it, or exactly it. Kept as bits, so
+// that the table can store a bound beside flags of its own.
+constexpr int BOUND_LOWER = 1;
+constexpr int BOUND_UPPER = 2;
+constexpr int BOUND_EXACT = 4;

@@ -12,6 +12,7 @@
 #include "core/score.h"
 #include "core/types.h"
 #include "search/strength.h"
+#include "tablebase/tablebase.h"
 
 // Which rule of the "go" line decided the kind of search.
 enum SearchMode : std::int32_t {
@@ -36,36 +37,6 @@ constexpr int MAX_SEARCH_THREADS = 8;
 constexpr int MAX_MULTI_PV = 64;
 // Depth of the modes that carry no limit of their own ("go movestogo", "go searchmoves").
 constexpr int FIXED_MODE_DEPTH = 5;
-// The ranges of the SyzygyProbeDepth and SyzygyProbeLimit options.
-constexpr int MAX_TABLEBASE_PROBE_DEPTH = 100;
-constexpr int MAX_TABLEBASE_PROBE_LIMIT = 7;
-
-// How the search uses the endgame tables (the Syzygy options when the go arrived).
-struct TablebaseSettings {
-    // The least remaining depth at which the search probes.
-    int probeDepth = 1;
-    // Whether a win or loss that the fifty-move rule turns into a draw counts as a draw.
-    bool useRule50 = true;
-    // Positions with more pieces than this are never probed.
-    int probeLimit = MAX_TABLEBASE_PROBE_LIMIT;
-
-    bool operator==(const TablebaseSettings& other) const {
-        return probeDepth == other.probeDepth && useRule50 == other.useRule50 &&
-               probeLimit == other.probeLimit;
-    }
-};
-
-// What the tables say of the root, found before the search starts: whether they ranked its moves
-// (the root moves are then limited to those that keep the best outcome) and the score of that
-// outcome, which the reports show instead of the search's own score unless that is a mate.
-struct TablebaseRoot {
-    bool ranked = false;
-    int score = 0;
-    // The probes of the ranking that found a value, which the main search counts as its first
-    // hits.
-    std::uint64_t hits = 0;
-};
-
 struct SearchLimits {
     SearchMode mode = CLOCK;
     int depth = FIXED_MODE_DEPTH;  // read by DEPTH searches and by clock searches that give one

@@ -27,9 +27,9 @@
 #include "search/search_limits.h"
 #include "search/search_manager.h"
 #include "search/search_report.h"
-#include "search/tablebase.h"
 #include "search/time_manager.h"
 #include "search/transposition_table.h"
+#include "tablebase/tablebase.h"
 
 // A node beyond this ply returns its static evaluation. Two plies short of MAX_PLY, so that the
 // lines, the killer slots and the mate scores of the nodes still searched stay within it.
@@ -54,10 +54,6 @@ public:
     // while it ponders, or under "go infinite", holds its final report until it is asked for.
     // Needs attach() first.
     void search(const Board& board, const SearchLimits& searchLimits);
-    // Leaves of the legal move tree to depth, down to the last ply, whose legal moves are counted
-    // without being made; prints its node count and time at ply 1 when
-    // outputEnabled. Negative depths count as 0. Needs no table.
-    std::int64_t perft(Board& board, int depth, int ply);
     int getScore() const { return lastScore; }
     // The bestmove line of the main search's last search, also when outputEnabled was off.
     const std::string& lastAnswer() const { return manager->lastAnswer(); }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "search/tablebase.h"
+#include "tablebase/tablebase.h"
 
 ThreadPool::ThreadPool() : main(std::make_unique<SearchWorker>()) {}
 
@@ -59,7 +59,10 @@ void ThreadPool::search(const Board& board, const SearchLimits& limits, Transpos
     // The tables rank the root here, before any helper starts: their root probe may run on one
     // thread only, and every thread searches the root moves it keeps.
     SearchLimits rooted = limits;
-    tablebase::rankRoot(board, rooted);
+    const tablebase::RootRanking ranking =
+        tablebase::rankRoot(board, limits.tablebase, limits.searchMoves);
+    rooted.tablebaseRoot = ranking.root;
+    if (ranking.root.ranked) rooted.searchMoves = ranking.bestMoves;
     if (withHelpers) startHelpers(board, rooted, table);
     main->search(board, rooted);
     // The main search has asked them already, unless it found nothing to search.

@@ -28,9 +28,6 @@
 #include "core/types.h"
 #include "search/search_limits.h"
 
-constexpr int BOUND_LOWER = 1;
-constexpr int BOUND_UPPER = 2;
-constexpr int BOUND_EXACT = 4;
 constexpr int FROM_NULL_MOVE = 8;  // stored only together with BOUND_LOWER
 
 // A slot's contents, unpacked.

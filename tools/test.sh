@@ -17,7 +17,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 readonly PACKAGES=(cmake ninja-build make g++ g++-multilib googletest stockfish clang-format
                    libfathom-dev libfathom-dev:i386)
 readonly ALL_PRESETS=(release release-x86 debug tsan)
-readonly SOURCE_DIRS=(core board eval search uci bench tests)
+readonly SOURCE_DIRS=(core board eval tablebase search uci bench tests)
 
 missing_packages() {
     local package

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_searches.h"
 #include "core/output.h"
 #include "core/startup.h"
-#include "search/bench_searches.h"
 #include "uci/engine_info.h"
 #include "uci/search_controller.h"
 #include "uci/uci.h"

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "board/perft.h"
 #include "core/output.h"
 #include "core/processor_clock.h"
-#include "search/tablebase.h"
+#include "tablebase/tablebase.h"
 
 namespace {
 
@@ -276,11 +277,14 @@ void SearchController::runPerft(int depth) {
         return;
     }
     writeLine("info Executing perft...");
-    // The counter's move picker keeps state of its own; a separate object leaves the search's
-    // tables untouched, and the heap keeps the command thread's stack small.
-    auto counter = std::make_unique<SearchWorker>();
     Board copy = board;
-    const std::int64_t count = counter->perft(copy, depth, 1);
+    const long startMs = threadProcessorTimeMs();
+    const std::int64_t count = perft(copy, depth);
+    // A count of no moves at all (depth 0 or less) has nothing to report but its total.
+    if (depth > 0) {
+        writeLine("Node count: " + std::to_string(count));
+        writeLine("Time: " + std::to_string(threadProcessorTimeMs() - startMs));
+    }
     writeLine("info Finished perft: " + std::to_string(count));
 }
 

@@ -76,8 +76,8 @@ public:
     // (also when the position was refused).
     bool findLegalMove(const std::string& text, Move& move);
 
-    // "perft": counts to depth on a copy of the board with a search worker of its own, in the
-    // calling thread; it shares nothing with a running search.
+    // "perft": counts to depth on a copy of the board, in the calling thread; it shares nothing
+    // with a running search.
     void runPerft(int depth);
 
     // "setoption name Hash", with a size within the option's range: when that much memory cannot

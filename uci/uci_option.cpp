@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/output.h"
-#include "search/tablebase.h"
+#include "tablebase/tablebase.h"
 #include "uci/search_controller.h"
 #include "uci/string_util.h"
 

@@ -1,5 +1,7 @@
-// Move-path counts against the published figures, with a second walk that checks, at every node,
-// the incremental state, unmake, and the staged generators against the complete one.
+// The perft command's counts against the published figures, with a second walk that checks, at
+// every node, the incremental state, unmake, and the staged generators against the complete one.
+#include "board/perft.h"
+
 #include <gtest/gtest.h>
 
 #include "board_checks.h"
@@ -13,22 +15,6 @@ constexpr bool FULL_DEPTH = false;
 #else
 constexpr bool FULL_DEPTH = true;
 #endif
-
-std::uint64_t perft(Board& board, int depth) {
-    if (depth == 0) return 1;
-    MoveIterator iterator;
-    board.generateAllMoves(iterator, board.sideToMove);
-    const MoveList& list = *iterator.list;
-    const int mover = board.sideToMove;
-    std::uint64_t nodes = 0;
-    for (std::size_t i = 0; i < list.count; ++i) {
-        UndoRecord undo;
-        board.makeMove(list.moves[i], undo);
-        if (!board.isAttacked(mover, board.kingSquare[mover])) nodes += perft(board, depth - 1);
-        board.unmakeMove(undo);
-    }
-    return nodes;
-}
 
 // What the search's picker would hand out: captures then the quiet stage, or the evasions.
 MoveIterator& stagedMoves(const Board& board, MoveIterator& iterator) {
@@ -194,9 +180,11 @@ void expectPublishedCounts(const PerftCase (&cases)[N], bool chess960) {
         board.loadFen(c.fen, chess960);
         const Board before = board;
         if (FULL_DEPTH) {
-            EXPECT_EQ(perft(board, c.depth), c.nodes) << c.fen << " depth " << c.depth;
+            EXPECT_EQ(perft(board, c.depth), static_cast<std::int64_t>(c.nodes))
+                << c.fen << " depth " << c.depth;
         } else {
-            EXPECT_EQ(perft(board, c.checkedDepth), c.checkedNodes) << c.fen;
+            EXPECT_EQ(perft(board, c.checkedDepth), static_cast<std::int64_t>(c.checkedNodes))
+                << c.fen;
         }
         EXPECT_EQ(boardDifference(board, before, History::UP_TO_CURRENT), "") << c.fen;
     }
@@ -215,6 +203,26 @@ void expectCheckedWalks(const PerftCase (&cases)[N], bool chess960) {
 
 TEST(PerftTest, CountsMatchThePublishedFigures) {
     expectPublishedCounts(PERFT_CASES, false);
+}
+
+// In check only the evasions are generated above the last ply, and the count must still be that
+// of every legal move; a depth of 0 or less counts the position itself.
+TEST(PerftTest, CountsInCheckAndAtNoDepth) {
+    Board board;
+    board.loadFen("4k3/8/8/8/1b6/8/8/RN2K2R w KQ - 0 1");
+    MoveIterator iterator;
+    board.generateAllMoves(iterator, WHITE);
+    std::int64_t legal = 0;
+    for (std::size_t i = 0; i < iterator.list->count; ++i) {
+        UndoRecord undo;
+        board.makeMove(iterator.list->moves[i], undo);
+        if (!board.isAttacked(WHITE, board.kingSquare[WHITE])) ++legal;
+        board.unmakeMove(undo);
+    }
+    EXPECT_EQ(perft(board, 1), legal);
+    EXPECT_EQ(perft(board, 2), static_cast<std::int64_t>(CheckedWalk().perft(board, 2)));
+    EXPECT_EQ(perft(board, 0), 1);
+    EXPECT_EQ(perft(board, -3), 1);
 }
 
 TEST(PerftTest, EveryNodeKeepsItsStateAndStagedGenerationAgrees) {

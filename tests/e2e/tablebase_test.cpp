@@ -1,7 +1,7 @@
 // The endgame tables as a GUI meets them: the lines that answer SyzygyPath, odd and damaged
 // folders that leave the engine playing without the refused tables, and a path set during a
 // search, which is loaded only once the search has answered.
-#include "search/tablebase.h"
+#include "tablebase/tablebase.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -13,7 +13,7 @@
 
 #include "board/board.h"
 #include "core/bitops.h"
-#include "search/search_limits.h"
+#include "core/types.h"
 
 // A probe's answer, for the side to move. A cursed win is a win the fifty-move rule turns into a
 // draw; a blessed loss a loss it saves.
@@ -21,6 +21,36 @@ enum class TablebaseOutcome : std::int32_t { LOSS, BLESSED_LOSS, DRAW, CURSED_WI
 
 // The SyzygyPath that loads no tables, as GUIs show an empty default.
 inline constexpr const char* NO_TABLEBASE_PATH = "<empty>";
+
+// The ranges of the SyzygyProbeDepth and SyzygyProbeLimit options.
+constexpr int MAX_TABLEBASE_PROBE_DEPTH = 100;
+constexpr int MAX_TABLEBASE_PROBE_LIMIT = 7;
+
+// How the search uses the endgame tables (the Syzygy options when the go arrived).
+struct TablebaseSettings {
+    // The least remaining depth at which the search probes.
+    int probeDepth = 1;
+    // Whether a win or loss that the fifty-move rule turns into a draw counts as a draw.
+    bool useRule50 = true;
+    // Positions with more pieces than this are never probed.
+    int probeLimit = MAX_TABLEBASE_PROBE_LIMIT;
+
+    bool operator==(const TablebaseSettings& other) const {
+        return probeDepth == other.probeDepth && useRule50 == other.useRule50 &&
+               probeLimit == other.probeLimit;
+    }
+};
+
+// What the tables say of the root, found before the search starts: whether they ranked its moves
+// (the root moves are then limited to those that keep the best outcome) and the score of that
+// outcome, which the reports show instead of the search's own score unless that is a mate.
+struct TablebaseRoot {
+    bool ranked = false;
+    int score = 0;
+    // The probes of the ranking that found a value, which the main search counts as its first
+    // hits.
+    std::uint64_t hits = 0;
+};
 
 namespace tablebase {
 
@@ -74,9 +104,15 @@ struct SearchScore {
 };
 SearchScore searchScoreOf(TablebaseOutcome outcome, int ply, bool useRule50);
 
-// At the start of a search, by the one thread that starts it: when the tables hold the root,
-// limits the root moves to those the tables rank best among the moves limits already allow, and
-// notes the outcome and the probes in limits.tablebaseRoot.
-void rankRoot(const Board& board, SearchLimits& limits);
+// The root as the tables rank it: what they say of it and, when they ranked it, the moves that
+// keep the best outcome among those searchMoves allows (every move when it is empty).
+struct RootRanking {
+    TablebaseRoot root;
+    std::vector<Move> bestMoves;
+};
+
+// At the start of a search, by the one thread that starts it.
+RootRanking rankRoot(const Board& board, const TablebaseSettings& settings,
+                     const std::vector<Move>& searchMoves);
 
 }  // namespace tablebase

@@ -1,14 +1,14 @@
 // The endgame tables: which files are taken and which refused, the lines a load answers with, and
 // probes and root rankings checked against the tables' own verdicts (as the fathom command of
 // Debian's fathom package gives them for the same positions).
-#include "search/tablebase.h"
+#include "tablebase/tablebase.h"
 
 #include <algorithm>
 #include <set>
 
-#include "search/tablebase_files.h"
-#include "search_test_support.h"
+#include "search/search_test_support.h"
 #include "support/syzygy_tables.h"
+#include "tablebase/tablebase_files.h"
 
 namespace {
 

@@ -1,18 +1,15 @@
-// Counting the leaves of the legal move tree, to check move generation, make and unmake against
-// the published counts and to time them.
-#include <algorithm>
-#include <string>
+#include "board/perft.h"
 
-#include "core/output.h"
-#include "core/processor_clock.h"
-#include "search/search_worker.h"
+#include <algorithm>
+
+#include "core/score.h"
 
 namespace {
 
 // The last ply is counted from the legal moves without making them. Above it every move of the
 // complete generation (the evasions in check) is tested for legality before it is made, and only
 // the legal ones are made: perft counts, and ordering the moves would only cost time. The staged
-// generators the picker uses are checked against the complete one by the board's tests.
+// generators the search uses are checked against the complete one by the board's tests.
 std::int64_t perftLeaves(Board& board, int depth) {
     if (depth == 1) return board.countLegalMoves();
     const KingSafety safety = board.kingSafety();
@@ -36,15 +33,9 @@ std::int64_t perftLeaves(Board& board, int depth) {
 
 }  // namespace
 
-std::int64_t SearchWorker::perft(Board& board, int depth, int ply) {
+std::int64_t perft(Board& board, int depth) {
     if (depth <= 0) return 1;  // negative depths count like 0
-    const long startMs = ply == 1 ? threadProcessorTimeMs() : 0;
     // Each ply of the count takes a move list on the stack, so a depth far beyond any count that
     // could finish ("perft 99999") would overflow it; the search's ply limit bounds it instead.
-    const std::int64_t total = perftLeaves(board, std::min(depth, MAX_PLY));
-    if (ply == 1 && outputEnabled) {
-        writeLine("Node count: " + std::to_string(total));
-        writeLine("Time: " + std::to_string(threadProcessorTimeMs() - startMs));
-    }
-    return total;
+    return perftLeaves(board, std::min(depth, MAX_PLY));
 }

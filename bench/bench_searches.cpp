@@ -1,4 +1,4 @@
-#include "search/bench_searches.h"
+#include "bench/bench_searches.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "search/tablebase.h"
+#include "tablebase/tablebase.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -12,8 +12,7 @@
 #include <sstream>
 
 #include "core/score.h"
-#include "search/tablebase_files.h"
-#include "search/transposition_table.h"
+#include "tablebase/tablebase_files.h"
 
 namespace {
 
@@ -308,28 +307,31 @@ SearchScore searchScoreOf(TablebaseOutcome outcome, int ply, bool useRule50) {
     return SearchScore{0, BOUND_EXACT};
 }
 
-void rankRoot(const Board& board, SearchLimits& limits) {
-    limits.tablebaseRoot = TablebaseRoot();
-    const bool useRule50 = limits.tablebase.useRule50;
+RootRanking rankRoot(const Board& board, const TablebaseSettings& settings,
+                     const std::vector<Move>& searchMoves) {
+    RootRanking ranking;
+    const bool useRule50 = settings.useRule50;
     std::vector<RankedRootMove> ranked;
-    if (!holds(board, probedPieces(limits.tablebase)) || !rankRootMoves(board, useRule50, ranked)) {
-        return;
+    if (!holds(board, probedPieces(settings)) || !rankRootMoves(board, useRule50, ranked)) {
+        return ranking;
     }
-    limits.tablebaseRoot.hits = ranked.size();
-    ranked.erase(std::remove_if(ranked.begin(), ranked.end(),
-                                [&limits](const RankedRootMove& entry) {
-                                    return !limits.allowsAtRoot(entry.move);
-                                }),
-                 ranked.end());
-    if (ranked.empty()) return;
+    ranking.root.hits = ranked.size();
+    const auto forbidden = [&searchMoves](const RankedRootMove& entry) {
+        return !searchMoves.empty() &&
+               std::none_of(searchMoves.begin(), searchMoves.end(), [&entry](const Move& listed) {
+                   return identicalMove(listed, entry.move);
+               });
+    };
+    ranked.erase(std::remove_if(ranked.begin(), ranked.end(), forbidden), ranked.end());
+    if (ranked.empty()) return ranking;
     int best = ranked.front().rank;
     for (const RankedRootMove& entry : ranked) best = std::max(best, entry.rank);
-    limits.searchMoves.clear();
     for (const RankedRootMove& entry : ranked) {
-        if (entry.rank == best) limits.searchMoves.push_back(entry.move);
+        if (entry.rank == best) ranking.bestMoves.push_back(entry.move);
     }
-    limits.tablebaseRoot.ranked = true;
-    limits.tablebaseRoot.score = searchScoreOf(outcomeOfRank(best, useRule50), 0, useRule50).score;
+    ranking.root.ranked = true;
+    ranking.root.score = searchScoreOf(outcomeOfRank(best, useRule50), 0, useRule50).score;
+    return ranking;
 }
 
 TablebaseOutcome outcomeOfRank(int rank, bool useRule50) {

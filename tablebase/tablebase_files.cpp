@@ -1,4 +1,4 @@
-#include "search/tablebase_files.h"
+#include "tablebase/tablebase_files.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
