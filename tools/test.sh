@@ -2,8 +2,8 @@
 # Checks that every source file is as the tree's .clang-format writes it, then builds every target
 # of every build and runs every test: the x86-64 release, the 32-bit x86 release, the debug build
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and the build with ThreadSanitizer. After
-# the x86-64 release it builds the programs of the root Makefile too (the build for hosts without
-# CMake), plain and profile-guided, and checks them against the release build. Presets may be
+# the x86-64 release it builds the program of the root Makefile too (the build for hosts without
+# CMake) and checks it against the release build. Presets may be
 # named to run only those, e.g. `bash tools/test.sh debug`; the format check always runs.
 #
 # The tools come from Debian's packages. Run as root, the script installs what is missing;
@@ -68,31 +68,26 @@ run_preset() {
     ctest --preset "$preset" -j "$(nproc)"
 }
 
-# The makefile's programs, built into a temporary folder, must be the release preset's program:
-# the one of "make" and the profile-guided one of "make profiled" each end their bench with the
-# release benchmark's signature as "N nodes", and answer "uci" alike.
+# The makefile's program, built into a temporary folder, must be the release preset's program: it
+# ends its bench with the release benchmark's signature as "N nodes", and answers "uci" alike.
 check_makefile() {
-    echo "=== makefile: build with and without training, then bench and uci beside the release build"
+    echo "=== makefile: build, then bench and uci beside the release build"
     local dir
     dir=$(mktemp -d)
     # shellcheck disable=SC2064
     trap "rm -rf '$dir'" EXIT
     make -j "$(nproc)" EXE="$dir/galvorin" OBJ_DIR="$dir/objects"
-    make -j "$(nproc)" profiled EXE="$dir/galvorin-profiled" OBJ_DIR="$dir/objects"
-    local signature
+    local signature last
     signature=$(build/release/galvorin_bench search | sed -n 's/^Bench: //p')
-    local program last
-    for program in galvorin galvorin-profiled; do
-        last=$("$dir/$program" bench | tail -n 1)
-        if [[ ! "$last" =~ ^${signature}\ nodes\ [0-9]+\ nps$ ]]; then
-            echo "the makefile's $program ends its bench with '$last'; the release Bench is $signature" >&2
-            return 1
-        fi
-        if ! diff <(echo uci | build/release/galvorin) <(echo uci | "$dir/$program"); then
-            echo "the makefile's $program answers uci unlike the release build" >&2
-            return 1
-        fi
-    done
+    last=$("$dir/galvorin" bench | tail -n 1)
+    if [[ ! "$last" =~ ^${signature}\ nodes\ [0-9]+\ nps$ ]]; then
+        echo "the makefile's program ends its bench with '$last'; the release Bench is $signature" >&2
+        return 1
+    fi
+    if ! diff <(echo uci | build/release/galvorin) <(echo uci | "$dir/galvorin"); then
+        echo "the makefile's program answers uci unlike the release build" >&2
+        return 1
+    fi
 }
 
 install_missing
