@@ -45,7 +45,15 @@ inline void forEachSquare(Bitboard b, Visit visit) {
     }
 }
 
-#if !defined(__POPCNT__)
+// Whether the target's processors count the bits of a word in an instruction, which
+// __builtin_popcountll then compiles to: x86 with POPCNT, every 64-bit ARM and WebAssembly.
+// Elsewhere the builtin calls a library routine, slower than the bit-parallel count below.
+#if defined(__POPCNT__) || defined(__aarch64__) || defined(__wasm__)
+constexpr bool HARDWARE_BIT_COUNT = true;
+#else
+constexpr bool HARDWARE_BIT_COUNT = false;
+#endif
+
 // Bit-parallel count for targets without a population-count instruction.
 inline int bitCount32(std::uint32_t v) {
     v = v - ((v >> 1) & 0x55555555u);
@@ -53,16 +61,12 @@ inline int bitCount32(std::uint32_t v) {
     v = (v + (v >> 4)) & 0x0F0F0F0Fu;
     return static_cast<int>((v * 0x01010101u) >> 24);
 }
-#endif
 
 inline int bitCount(Bitboard b) {
-#if defined(__POPCNT__)
-    return __builtin_popcountll(b);
-#else
+    if (HARDWARE_BIT_COUNT) return __builtin_popcountll(b);
     if (SPLIT_SQUARE_SETS) return bitCount32(lowHalf(b)) + bitCount32(highHalf(b));
     b = b - ((b >> 1) & 0x5555555555555555ULL);
     b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
     b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
     return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
-#endif
 }

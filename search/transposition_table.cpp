@@ -1,13 +1,11 @@
 #include "search/transposition_table.h"
 
-#include <sys/mman.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
+#include "core/platform.h"
 #include "core/score.h"
 #include "search/search_limits.h"
 
@@ -47,44 +45,19 @@ int fromStoredScore(int score, int ply) {
 }
 
 // A probe lands on a random bucket, so with ordinary 4 KiB pages nearly every probe also misses
-// the TLB. Memory aligned to the huge-page size and marked for huge pages lets the kernel map the
-// table with 2 MiB pages, which the TLB covers; where the kernel refuses, the table simply stays on
-// ordinary pages.
-constexpr std::size_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
-
-// Fresh memory for count buckets, or nullptr with the reason in failure. The memory is mapped from
-// the kernel, which hands out zeroed pages, so a new table is already empty: none of it is
-// written before the search first stores there, and an engine that only counts perft or waits for
-// its first search never pays for clearing it. The mapping is made a huge page larger than asked,
-// and the part before the first aligned address and after the table is given back.
+// the TLB. Memory that the system backs with large pages, which the TLB covers, avoids most of
+// those misses; where it declines, the table simply stays on ordinary pages.
+//
+// Fresh memory for count buckets, or nullptr with the reason in failure. The memory comes zeroed
+// from the system, so a new table is already empty: none of it is written before the search first
+// stores there, and an engine that only counts perft or waits for its first search never pays for
+// clearing it.
 HashBucket* allocateBuckets(std::size_t count, std::size_t& mappedBytes, std::string& failure) {
     const std::size_t bytes = count * sizeof(HashBucket);
-    const bool huge = bytes >= HUGE_PAGE_BYTES;
-    const std::size_t slack = huge ? HUGE_PAGE_BYTES : 0;
-    if (bytes > SIZE_MAX - slack) {
-        failure = std::strerror(ENOMEM);
-        return nullptr;
-    }
-    void* mapping =
-        mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED) {
-        failure = std::strerror(errno);
-        return nullptr;
-    }
-    char* start = static_cast<char*>(mapping);
-    if (huge) {
-        const std::size_t head =
-            (HUGE_PAGE_BYTES - reinterpret_cast<std::uintptr_t>(start) % HUGE_PAGE_BYTES) %
-            HUGE_PAGE_BYTES;
-        if (head != 0) munmap(start, head);
-        if (slack != head) munmap(start + head + bytes, slack - head);
-        start += head;
-#if defined(MADV_HUGEPAGE)
-        madvise(start, bytes, MADV_HUGEPAGE);
-#endif
-    }
+    void* memory = platform::allocateLargeZeroed(bytes, failure);
+    if (memory == nullptr) return nullptr;
     mappedBytes = bytes;
-    HashBucket* buckets = reinterpret_cast<HashBucket*>(start);
+    HashBucket* buckets = static_cast<HashBucket*>(memory);
     std::uninitialized_default_construct_n(buckets, count);
     return buckets;
 }
@@ -201,7 +174,7 @@ std::unique_ptr<TranspositionTable> TranspositionTable::create(long sizeMb, std:
 }
 
 void TranspositionTable::MemoryRelease::operator()(HashBucket* memory) const {
-    munmap(memory, bytes);
+    platform::releaseLarge(memory, bytes);
 }
 
 void TranspositionTable::clear() {

@@ -122,8 +122,8 @@ public:
     unsigned long sizeMb = 0;
     unsigned long bucketCount = 0;
     unsigned long indexMask = 0;
-    // Memory mapped from the kernel, aligned so that it can be backed with huge pages (see
-    // create); released by the size that was kept mapped.
+    // Memory of the platform layer's large allocation, aligned so that it can be backed with large
+    // pages (see create); released by its size.
     struct MemoryRelease {
         std::size_t bytes;
         void operator()(HashBucket* memory) const;

@@ -1,22 +1,17 @@
 #include "tablebase/tablebase.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <tbprobe.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <set>
 #include <sstream>
 
+#include "core/platform.h"
 #include "core/score.h"
 #include "tablebase/tablebase_files.h"
 
 namespace {
-
-constexpr char PATH_SEPARATOR = ':';
 
 // The rank the library gives a root move that wins within the fifty-move rule; a win beyond it
 // ranks lower by the plies it needs more, down to this less 100 where the rule would still let it
@@ -42,7 +37,7 @@ LoadedSet loaded;
 std::vector<std::string> splitPathList(const std::string& pathList) {
     std::vector<std::string> folders;
     std::istringstream parts(pathList);
-    for (std::string folder; std::getline(parts, folder, PATH_SEPARATOR);) {
+    for (std::string folder; std::getline(parts, folder, platform::pathListSeparator());) {
         if (!folder.empty()) folders.push_back(folder);
     }
     return folders;
@@ -60,55 +55,52 @@ struct FoundTable {
 std::vector<FoundTable> tablesInFolder(const std::string& folder,
                                        std::vector<std::string>& messages) {
     std::vector<FoundTable> found;
-    struct stat status;
-    if (::stat(folder.c_str(), &status) != 0) {
-        messages.push_back("info string SyzygyPath: no folder " + folder);
-        return found;
+    std::vector<std::string> names;
+    switch (platform::listFolder(folder, names)) {
+        case platform::FolderListing::MISSING:
+            messages.push_back("info string SyzygyPath: no folder " + folder);
+            return found;
+        case platform::FolderListing::NOT_A_FOLDER:
+            messages.push_back("info string SyzygyPath: " + folder + " is not a folder");
+            return found;
+        case platform::FolderListing::UNREADABLE:
+            messages.push_back("info string SyzygyPath: folder " + folder + " cannot be read");
+            return found;
+        case platform::FolderListing::LISTED:
+            break;
     }
-    if (!S_ISDIR(status.st_mode)) {
-        messages.push_back("info string SyzygyPath: " + folder + " is not a folder");
-        return found;
-    }
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) {
-        messages.push_back("info string SyzygyPath: folder " + folder + " cannot be read");
-        return found;
-    }
-    while (const dirent* entry = ::readdir(listing)) {
+    for (const std::string& name : names) {
         FoundTable table;
-        table.name = entry->d_name;
+        table.name = name;
         if (!parseTableFileName(table.name, table.material, table.kind)) continue;
         table.path = folder + "/" + table.name;
         found.push_back(table);
     }
-    ::closedir(listing);
     if (found.empty()) messages.push_back("info string SyzygyPath: no tables in " + folder);
     return found;
 }
 
 // The links go with the set they served; a table the library has open stays readable.
 void removeLinks() {
-    for (const std::string& link : loaded.links) ::unlink(link.c_str());
-    if (!loaded.linkFolder.empty()) ::rmdir(loaded.linkFolder.c_str());
+    for (const std::string& link : loaded.links) platform::removeFile(link);
+    if (!loaded.linkFolder.empty()) platform::removeFolder(loaded.linkFolder);
     loaded = LoadedSet();
 }
 
 // A private folder with a link to each accepted file; empty when it cannot be made.
 std::string linkAccepted(const std::vector<FoundTable>& accepted) {
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(temporary && *temporary ? temporary : "/tmp") + "/galvorin-syzygy-XXXXXX";
-    if (::mkdtemp(&pattern[0]) == nullptr) return std::string();
-    loaded.linkFolder = pattern;
+    const std::string folder = platform::makePrivateFolder("galvorin-syzygy-");
+    if (folder.empty()) return folder;
+    loaded.linkFolder = folder;
     for (const FoundTable& table : accepted) {
-        const std::string link = pattern + "/" + table.name;
-        if (::symlink(table.path.c_str(), link.c_str()) != 0) {
+        const std::string link = folder + "/" + table.name;
+        if (!platform::linkFile(table.path, link)) {
             removeLinks();
             return std::string();
         }
         loaded.links.push_back(link);
     }
-    return pattern;
+    return folder;
 }
 
 // The library's arguments for a position.

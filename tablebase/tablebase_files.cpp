@@ -1,15 +1,11 @@
 #include "tablebase/tablebase_files.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "core/platform.h"
 #include "core/types.h"
 
 namespace {
@@ -52,35 +48,7 @@ bool strongerSideFirst(const std::string& first, const std::string& second) {
 
 // ---- The file ----
 
-// The file mapped for reading; empty (no bytes) when it cannot be opened or mapped.
-class MappedFile {
-public:
-    explicit MappedFile(const std::string& path) {
-        const int descriptor = ::open(path.c_str(), O_RDONLY);
-        if (descriptor < 0) return;
-        struct stat status;
-        if (::fstat(descriptor, &status) == 0 && status.st_size > 0 &&
-            static_cast<std::uint64_t>(status.st_size) <= SIZE_MAX) {
-            void* mapped = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ,
-                                  MAP_PRIVATE, descriptor, 0);
-            if (mapped != MAP_FAILED) {
-                bytes = static_cast<const unsigned char*>(mapped);
-                length = static_cast<std::size_t>(status.st_size);
-            }
-        }
-        opened = true;
-        ::close(descriptor);
-    }
-    ~MappedFile() {
-        if (bytes != nullptr) ::munmap(const_cast<unsigned char*>(bytes), length);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    bool opened = false;
-    const unsigned char* bytes = nullptr;
-    std::size_t length = 0;
-};
+using platform::MappedFile;
 
 // Reads the header forward; a read beyond the end of the file marks the reader as overrun and
 // reads zeros, so that the walk ends and the caller learns the file is short.

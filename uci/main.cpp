@@ -12,6 +12,7 @@
 
 #include "bench/bench_searches.h"
 #include "core/output.h"
+#include "core/platform.h"
 #include "core/startup.h"
 #include "uci/engine_info.h"
 #include "uci/search_controller.h"
@@ -24,11 +25,14 @@ namespace {
 constexpr int USAGE_STATUS = 2;
 
 // A GUI reads the engine through a pipe: no answer may wait in a buffer, so output is unbuffered
-// and every line is flushed whole. Input is read in blocks through the C++ stream's own buffer: a
-// read from a pipe returns what has arrived without waiting for more, and only the command loop
-// reads standard input, so this delays nothing while it saves the system call per byte (and the
-// C library's locking per character) that every long move list would otherwise cost.
+// and every line is flushed whole. Both streams pass bytes unchanged, so that a line ends in LF
+// alone on every system, and a CR that a GUI sends before the LF reaches the command reader, which
+// drops it. Input is read in blocks through the C++ stream's own buffer: a read from a pipe returns
+// what has arrived without waiting for more, and only the command loop reads standard input, so
+// this delays nothing while it saves the system call per byte (and the C library's locking per
+// character) that every long move list would otherwise cost.
 void setUpStandardStreams() {
+    platform::useBinaryStandardStreams();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::ios::sync_with_stdio(false);
     std::cout.rdbuf()->pubsetbuf(nullptr, 0);

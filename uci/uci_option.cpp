@@ -1,12 +1,10 @@
 #include "uci/uci_option.h"
 
-#include <sched.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <utility>
 
 #include "core/output.h"
+#include "core/platform.h"
 #include "tablebase/tablebase.h"
 #include "uci/search_controller.h"
 #include "uci/string_util.h"
@@ -95,12 +93,8 @@ UciOption UciOption::check(const std::string& name, bool defaultValue,
 }
 
 SpinRange threadsRange() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    const long usable = sched_getaffinity(0, sizeof(allowed), &allowed) == 0
-                            ? CPU_COUNT(&allowed)
-                            : sysconf(_SC_NPROCESSORS_ONLN);
-    return SpinRange{static_cast<int>(std::clamp<long>(usable, 1, MAX_THREADS)), 1, MAX_THREADS};
+    const int usable = platform::usableProcessors();
+    return SpinRange{std::clamp(usable, 1, MAX_THREADS), 1, MAX_THREADS};
 }
 
 std::vector<UciOption> engineOptions() {
