@@ -12,6 +12,8 @@ constexpr int BENCH_SEARCH_DEPTH = 12;
 constexpr long BENCH_TABLE_MB = 16;
 constexpr double MICROS_PER_SECOND = 1e6;
 
+// Each position on one thread from a fresh table and a fresh search worker, so that every count is
+// reproducible alone.
 bool benchSearch(const char* fen, int index, BenchTally& tally) {
     const std::unique_ptr<TranspositionTable> table = freshBenchTable(BENCH_TABLE_MB);
     if (!table) return false;

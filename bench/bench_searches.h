@@ -1,8 +1,5 @@
-// The benchmark's fixed-depth searches: a fixed set of positions, each searched to a fixed depth
-// on one thread from a fresh table and a fresh search worker, so every count is reproducible
-// alone. Their total node count is the signature of the search's behaviour ("Bench: N"). The
-// benchmark program and the engine program's "bench" argument both run them from here, so the
-// two cannot count differently.
+// The benchmark's fixed-depth searches, whose total node count is the signature of the search's
+// behaviour ("Bench: N"); the benchmark and the engine's "bench" argument both run them from here.
 #pragma once
 
 #include <atomic>

@@ -1,7 +1,5 @@
-// The chess position: redundant bitboards, a square array, incremental counts, material and
-// piece-square class counts, the hash key with the key history for repetitions, and the game state
-// of FEN. Make and unmake keep every field up to date, so generation, evaluation and search read
-// them without recomputation.
+// The chess position. Make and unmake keep every field up to date (bitboards, squares, counts,
+// material, the hash key and its history), so that no reader recomputes one.
 #pragma once
 
 #include <cassert>

@@ -1,7 +1,5 @@
-// Precomputed square sets of the non-sliding pieces, line and file masks, and the closeness
-// table. The sets are compile-time constants, so generation and evaluation read them without any
-// start-up dependency; only the closeness table is filled at start-up. All are read-only once
-// start-up has finished and are shared by every thread.
+// Precomputed square sets and masks, compile-time constants that need no start-up, and the
+// closeness table, filled at start-up; all are read-only afterwards and shared by every thread.
 #pragma once
 
 #include <array>

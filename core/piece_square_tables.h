@@ -1,10 +1,5 @@
-// Base piece-square values in centipawns, by piece code and square (a1 = 0 ... h8 = 63).
-// pstOpening carries full weight at phase 0 (all 32 pieces on the board) and pstEndgame at phase
-// 32; the evaluator blends the two by phase once, when it is built.
-//
-// The board keeps the piece-square balance ready for the evaluator, as it keeps the material: it
-// counts how many pieces stand on each class of squares (see pieceSquareClasses below), which is
-// why these tables live beside the piece values rather than in the evaluator.
+// Base piece-square values in centipawns, by piece code and square. They live beside the piece
+// values rather than in the evaluator because the board keeps the balance ready, as the material.
 #pragma once
 
 #include <array>
@@ -158,6 +153,8 @@ constexpr PieceTables buildPieceTables(const KindDrawings& kinds) {
 
 }  // namespace pst
 
+// pstOpening carries full weight at phase 0 (all 32 pieces on the board) and pstEndgame at phase
+// 32; the evaluator blends the two by phase once, when it is built.
 inline constexpr pst::PieceTables pstOpening =
     pst::buildPieceTables({pst::PAWN_OPENING_DRAWING, pst::KNIGHT_DRAWING, pst::BISHOP_DRAWING,
                            pst::QUEEN_DRAWING, pst::KING_OPENING_DRAWING});
@@ -211,5 +208,7 @@ constexpr SquareClasses classifySquares(const PieceTables& opening, const PieceT
 
 }  // namespace pst
 
+// The board counts how many pieces stand on each class of squares, to keep the piece-square
+// balance ready for the evaluator.
 inline constexpr pst::SquareClasses pieceSquareClasses =
     pst::classifySquares(pstOpening, pstEndgame);

@@ -150,6 +150,11 @@ constexpr std::array<int, 64> bishopShifts = {
 };
 // clang-format on
 
+// A 32-bit target would need three multiplies and a register pair for the 64-bit product. There
+// each half of the relevant occupancy is multiplied by a 32-bit magic of its own and the top bits
+// of the two products' exclusive or index the sub-table: two multiplies, one register. These magics
+// were found by a random search over sparse pairs, one index bit per relevant square; the attack
+// sets they look up are the same.
 constexpr std::array<SplitMagic, 64> rookSplitMagics = {{
     {0xC0202010, 0x4A882100}, {0x00402010, 0x04600040}, {0x00801820, 0x48100082},
     {0x00801488, 0x000A1000}, {0x68810404, 0x08000884}, {0x00200152, 0x02940020},

@@ -1,12 +1,5 @@
-// Rook, bishop and queen attacks by magic multiplication with a separate shift per square: the
-// relevant occupancy times the square's magic, shifted right, indexes that square's own sub-table
-// of precomputed attack sets. The sub-tables are filled once by initSlidingAttacks() at start-up.
-//
-// A 32-bit target would need three multiplies and a register pair for the 64-bit product. There
-// each half of the relevant occupancy is multiplied by a 32-bit magic of its own and the top bits
-// of the two products' exclusive or index the sub-table: two multiplies, one register. Its magics
-// were found by a random search over sparse pairs, one index bit per relevant square; the attack
-// sets they look up are the same.
+// Rook, bishop and queen attacks by magic multiplication: a square's relevant occupancy times its
+// magic, shifted right, indexes the square's own table of attack sets, filled once at start-up.
 #pragma once
 
 #include <array>

@@ -1,7 +1,5 @@
-// Value types shared by every subsystem: squares, colours, piece codes and kinds, the
-// colour-relative ranks and castling squares, moves and the fixed-capacity move list. Every table
-// in the engine is indexed directly by these codes, so the numbers are part of the design and must
-// never be renumbered.
+// Value types shared by every subsystem. Every table in the engine is indexed directly by these
+// codes, so the numbers must never be renumbered.
 #pragma once
 
 #include <array>
