@@ -1,8 +1,5 @@
-// The staged move picker of one node. It is made with what the node knows (the board, the table's
-// move, the check state and, in the main search, the ply, whose killers it reads from the search's
-// ordering tables) and asked for the next move until it has none. It hands out the moves in stages,
-// generating each stage only when the ones before it are used up, since a cut-off often comes
-// before the quiet moves are needed.
+// The staged move picker of one node: each stage is generated only when the ones before it are
+// used up, since a cut-off often comes before the quiet moves are needed.
 #pragma once
 
 #include "board/board.h"
@@ -12,12 +9,12 @@
 
 class MovePicker {
 public:
-    // The main search's order, also perft's: the table's move, the captures that do not lose
+    // The main search's order: the table's move, the captures that do not lose
     // material by their exchange value, the two killers of the ply, the quiet moves by history and
     // piece-square gain, and last the losing captures. In check: the table's move, then every
     // evasion, best first.
-    // The picker asks hashTable (none in perft) for the bucket of each move's child before the
-    // child probes it.
+    // The picker asks hashTable (none in the tests) for the bucket of each move's child before the
+    // child probes it; the killers are those of ply.
     MovePicker(const OrderingTables& ordering, const TranspositionTable* hashTable,
                const Board& position, const Move& tableMove, bool checked, int ply);
     // The capture search's order: the table's move when it is a capture or a promotion, then every

@@ -29,12 +29,17 @@ int between(int low, int high, int eloAboveLow, int eloSpan) {
 
 }  // namespace
 
+// UCI_LimitStrength with UCI_Elo goes before the skill level. The Elo is within MIN_PLAYING_ELO ...
+// FULL_STRENGTH_ELO and the level within 0 ... MAX_SKILL_LEVEL, as their options hold them.
 int playingElo(bool limitStrength, int uciElo, int skillLevel) {
     if (limitStrength) return uciElo == FULL_STRENGTH_ELO ? UNLIMITED_ELO : uciElo;
     if (skillLevel == MAX_SKILL_LEVEL) return UNLIMITED_ELO;
     return MIN_PLAYING_ELO + (FULL_STRENGTH_ELO - MIN_PLAYING_ELO) * skillLevel / MAX_SKILL_LEVEL;
 }
 
+// A weakened search looks only a few plies deep, keeps several root lines and plays one of the
+// better ones, chosen with a random term scaled by the weakness: it drops a little often and
+// material rarely, as a person does.
 Weakening weakeningAt(int elo) {
     const int held = std::clamp(elo, MIN_PLAYING_ELO, FULL_STRENGTH_ELO);
     std::size_t upper = 1;
@@ -58,6 +63,8 @@ int ChoiceRandom::below(int bound) {
     return static_cast<int>(z % static_cast<std::uint64_t>(bound));
 }
 
+// Each line's score plus a random amount below randomCentipawns; the largest wins. A line more than
+// randomCentipawns behind the best can never win, so the range bounds what a choice gives away.
 int chooseWeakenedLine(const int* scores, int count, int randomCentipawns, ChoiceRandom& random) {
     int chosen = 0;
     int chosenValue = 0;

@@ -7,6 +7,10 @@
 
 ThreadPool::ThreadPool() : main(std::make_unique<SearchWorker>()) {}
 
+// The helpers and their workers are made when the thread count changes, never per search; between
+// searches they are parked on a condition variable. Whatever comes after a search (the next one, a
+// change of threads, anything that touches the table) first waits until every helper is parked, so
+// no helper of one search ever sees the next one's position or counts.
 ThreadPool::~ThreadPool() {
     endHelpers();
 }

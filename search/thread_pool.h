@@ -1,15 +1,6 @@
-// The thread pool of one search ("lazy SMP"): the calling thread runs the main search, which alone
-// reports, decides when to stop and answers; helper threads run the same iterative deepening on
-// their own copies of the board with their own ordering tables and share only the transposition
-// table, which their results fill ahead of the main search.
-//
-// The helpers and their search workers are made when the thread count changes, never per
-// search; between searches they are parked on a condition variable. Every helper searches until
-// the main search asks it to stop just before its final report. The main search answers at once,
-// without waiting for them: a helper that waits for a core on a busy host may take a time slice or
-// two to see the request, and that time belongs to the GUI's clock. Whatever comes next (the next
-// search, a change of threads, anything that touches the table) first waits until every helper is
-// parked, so no helper of one search ever sees the next one's position or counts.
+// The threads of a search ("lazy SMP"): the calling thread runs the main search, which alone
+// reports, stops and answers; helper threads search the same position beside it and share only the
+// transposition table, which their results fill ahead of it.
 #pragma once
 
 #include <atomic>
@@ -33,25 +24,21 @@ public:
     ~ThreadPool();
 
     // Between searches only: the main search plus threadCount - 1 helpers, held to
-    // 1 ... MAX_SEARCH_THREADS. Nothing happens when the count is unchanged.
+    // 1 ... MAX_SEARCH_THREADS.
     void resize(int threadCount);
     int size() const { return static_cast<int>(helperSearches.size()) + 1; }
 
     // The search that reports.
     SearchWorker& mainSearch() { return *main; }
 
-    // One search of board within limits in the calling thread, with the helpers searching beside
-    // it. The main search stops when its limits or stopRequested say so and asks the helpers to
-    // stop itself;
-    // ponderHit ends its pondering. A search asked to stop before it starts wakes no helper.
-    // Returns once the main search has answered; the helpers may still be on their way to park,
-    // so the caller waits for them (waitForHelpers) before it touches the table again.
+    // One search of board within limits in the calling thread, with the helpers beside it;
+    // ponderHit ends its pondering. Returns once the main search has answered, when helpers may
+    // still be on their way to park: the caller waits for them before it touches the table again.
     void search(const Board& board, const SearchLimits& limits, TranspositionTable* table,
                 const std::atomic<bool>* stopRequested,
                 const std::atomic<bool>* ponderHit = nullptr);
 
-    // Asks every helper to stop, without waiting. Called by the main search before its final
-    // report.
+    // Asks every helper to stop, without waiting.
     void askHelpersToStop();
     // Blocks until every helper is parked; returns at once when they are.
     void waitForHelpers();

@@ -17,9 +17,9 @@ namespace {
 //
 // Fitted by tools/fit_wdl.py on 21 December 2026 to 511,224 positions of 4,838 games Galvorin
 // played against itself, glaurung and stockfish, and checked on 1,176 self-play games kept out of
-// the fit; docs/measurements.md lists the games and gives the calibration tables. The move number
-// fitted better than the material, though a FEN's move number, often 1 in analysis, gives an
-// endgame an opening's chances.
+// the fit; docs/measurements.md lists the games and gives the calibration tables, docs/design.md
+// says how to refit. The move number fitted better than the material, though a FEN's move number,
+// often 1 in analysis, gives an endgame an opening's chances.
 constexpr int FIRST_MODEL_MOVE = 1;
 constexpr int LAST_MODEL_MOVE = 100;
 constexpr double CENTIPAWNS_PER_UNIT = 100.0;

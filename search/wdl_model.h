@@ -1,7 +1,5 @@
-// Win, draw and loss chances for a search score, as the UCI_ShowWDL option reports them beside the
-// score: per mille, from the side to move's point of view. A centipawn score means something of its
-// own in every engine; a chance means the same everywhere, so the model behind it is fitted to this
-// engine's own games (tools/fit_wdl.py; docs/design.md says how to refit it).
+// Win, draw and loss chances of a search score, per mille for the side to move: a centipawn score
+// means something of its own in every engine, a chance the same everywhere.
 #pragma once
 
 #include <string>
@@ -14,9 +12,9 @@ struct WinDrawLoss {
     int loss;
 };
 
-// The chances of a search score at a full-move number of the game: certain for a score that knows
-// the outcome (a mate), else the model's. They sum to PER_MILLE, the draw is never negative and the
-// win never falls as the score rises.
+// The chances of a search score at a full-move number of the game: certain for a mate, else the
+// model's. They sum to PER_MILLE, the draw is never negative and the win never falls as the score
+// rises.
 WinDrawLoss winDrawLoss(int score, int fullMoveNumber);
 // The chances of an outcome known for certain, by the sign of its score: a win, a draw (0) or a
 // loss, as the tables' score of a root they ranked gives it.

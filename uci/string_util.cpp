@@ -7,6 +7,9 @@
 
 #include "core/output.h"
 
+// Only the blank counts as a separator here: the command reader turns tabs into blanks and drops
+// the carriage return of a CR LF line end before anything is parsed. Only lists of words are split
+// into words, by their own readers: the moves of "position" and "searchmoves" and a FEN's fields.
 namespace {
 
 constexpr char BLANK = ' ';

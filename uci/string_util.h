@@ -1,10 +1,5 @@
-// Text helpers of the command parser. A command's parameters are found by a fixed marker: the
-// parser takes the text after it and reads the leading number. Only lists of words are split into
-// words, by their own readers: the moves of "position" and "searchmoves" and the fields of a FEN.
-// Only the blank (code 32) counts as a separator here: the command reader turns tabs into blanks
-// and drops the carriage return of a CR LF line end before anything is parsed. None of these
-// functions fails towards its caller: a failure while forming a result is reported on standard
-// output and the result is empty.
+// Text helpers of the command parser, which finds a parameter by a fixed marker and reads the
+// number after it. None fails towards its caller: a failure is reported and the result is empty.
 #pragma once
 
 #include <string>
