@@ -1,23 +1,13 @@
 #include "uci/search_controller.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <sstream>
-
 #include "board/perft.h"
 #include "core/output.h"
 #include "core/processor_clock.h"
-#include "tablebase/tablebase.h"
 
 namespace {
 
 // The answer to a search of a refused position.
 constexpr const char* REFUSED_ANSWER = "bestmove (none)";
-
-[[noreturn]] void exitOnAllocationFailure(const std::string& failure) {
-    std::fprintf(stderr, "%s\n", failure.c_str());
-    std::exit(1);
-}
 
 }  // namespace
 
@@ -27,9 +17,6 @@ SearchController& SearchController::instance() {
 }
 
 SearchController::SearchController() {
-    std::string failure;
-    table = TranspositionTable::create(hashSizeMb, failure);
-    if (!table) exitOnAllocationFailure(failure);
     seedNewGame();
     worker = std::thread(&SearchController::workerLoop, this);
 }
@@ -37,10 +24,9 @@ SearchController::SearchController() {
 // ---- Requests and the worker ----
 
 SearchController::SearchRequest SearchController::makeRequest() {
-    if (!boardShared) boardShared = std::make_shared<const Board>(board);
     SearchRequest request;
-    request.board = boardShared;
-    request.refused = positionRefused;
+    request.board = game.shared();
+    request.refused = game.refused();
     request.limits = goLimits;
     request.threads = threads;
     request.limits.multiPv = multiPv;
@@ -171,7 +157,7 @@ void SearchController::runSearch(const SearchRequest& request) {
         writeLine(REFUSED_ANSWER);
         return;
     }
-    table->newSearch();
+    table.get()->newSearch();
     // Helpers are made or ended only when the count has changed since the last search.
     threadPool.resize(request.threads);
     threadPool.search(*request.board, request.limits, table.get(), &stopRequested, &ponderHit);
@@ -186,17 +172,16 @@ void SearchController::finishRun() {
         std::string pathList;
         {
             std::lock_guard<std::mutex> lock(queueMutex);
-            if (!tablebasePathPending) {
+            if (!tablebases.takeDeferred(pathList)) {
                 searching = false;
                 stopRequested = false;
                 ponderHit = false;
                 if (!queue.empty()) return;
                 break;
             }
-            pathList = pendingTablebasePath;
-            tablebasePathPending = false;
         }
-        loadTablebases(pathList);
+        std::lock_guard<std::mutex> lock(searchMutex);
+        TablebaseLoader::load(pathList);
     }
     becameIdle.notify_all();
 }
@@ -206,8 +191,8 @@ void SearchController::finishRun() {
 void SearchController::newGame() {
     stopAndWait();
     std::lock_guard<std::mutex> lock(searchMutex);
-    setStartPosition();
-    table->clear();
+    game.setStartPosition();
+    table.clear();
     goLimits = SearchLimits();
     seedNewGame();
 }
@@ -218,66 +203,13 @@ void SearchController::seedNewGame() {
     threadPool.mainSearch().seedChoice(static_cast<std::uint64_t>(wallTimeMicros()));
 }
 
-void SearchController::acceptPosition(const Board& candidate) {
-    board = candidate;
-    boardShared.reset();
-    positionRefused = false;
-}
-
-void SearchController::refusePosition() {
-    positionRefused = true;
-    writeLine("info string invalid position refused");
-}
-
-// A GUI that sends an illegal move has lost track of the game; saying where helps its user.
-void SearchController::playGuiMoves(Board& candidate, const std::string& moves) {
-    const int played = candidate.playLegalMoves(moves);
-    std::istringstream words(moves);
-    std::string word;
-    for (int i = 0; i <= played; ++i) {
-        if (!(words >> word)) return;  // every move was played
-    }
-    writeLine("info string illegal move " + word + " ignored with the rest");
-}
-
-void SearchController::setFen(const std::string& fen, const std::string& moves) {
-    Board candidate;
-    // A classical FEN with a castling right the board cannot have keeps its other rights, as
-    // GUIs have long relied on; in Chess960 the rights are the game itself, so a wrong one refuses
-    // the position.
-    const bool castlingRead = candidate.loadFen(fen, chess960);
-    if (!candidate.isPlayable() || (chess960 && !castlingRead)) {
-        refusePosition();
-        return;
-    }
-    playGuiMoves(candidate, moves);
-    acceptPosition(candidate);
-}
-
-void SearchController::playMovesFromStart(const std::string& moves) {
-    Board candidate;
-    candidate.setStartPosition(chess960);
-    playGuiMoves(candidate, moves);
-    acceptPosition(candidate);
-}
-
-void SearchController::setStartPosition() {
-    board.setStartPosition(chess960);
-    boardShared.reset();
-    positionRefused = false;
-}
-
-bool SearchController::findLegalMove(const std::string& text, Move& move) {
-    return !positionRefused && board.findLegalMove(text, move);
-}
-
 void SearchController::runPerft(int depth) {
-    if (positionRefused) {
-        refusePosition();
+    if (game.refused()) {
+        GamePosition::sayRefused();
         return;
     }
     writeLine("info Executing perft...");
-    Board copy = board;
+    Board copy = game.board();
     const long startMs = threadProcessorTimeMs();
     const std::int64_t count = perft(copy, depth);
     // A count of no moves at all (depth 0 or less) has nothing to report but its total.
@@ -294,23 +226,18 @@ void SearchController::setTablebasePath(const std::string& pathList) {
     {
         std::lock_guard<std::mutex> lock(queueMutex);
         if (searching || !queue.empty()) {
-            pendingTablebasePath = pathList;
-            tablebasePathPending = true;
+            tablebases.defer(pathList);
             return;
         }
     }
     // Only this thread asks for searches, so none can start before the tables are in.
-    loadTablebases(pathList);
-}
-
-void SearchController::loadTablebases(const std::string& pathList) {
     std::lock_guard<std::mutex> lock(searchMutex);
-    for (const std::string& line : tablebase::load(pathList)) writeLine(line);
+    TablebaseLoader::load(pathList);
 }
 
 void SearchController::releaseTablebases() {
     std::lock_guard<std::mutex> lock(searchMutex);
-    tablebase::release();
+    TablebaseLoader::release();
 }
 
 // ---- The table ----
@@ -318,30 +245,16 @@ void SearchController::releaseTablebases() {
 void SearchController::resizeTable(long requestedMb) {
     stopAndWait();
     std::lock_guard<std::mutex> lock(searchMutex);
-    const long wanted = requestedMb;
-    // The old table goes first, so that its memory is there for the new one.
-    table.reset();
-    std::string failure;
-    for (long size = wanted;; size /= 2) {
-        table = TranspositionTable::create(size, failure);
-        if (table) {
-            hashSizeMb = size;
-            if (size != wanted) {
-                writeLine("info string " + failure + "; Hash is " + std::to_string(size) + " MB");
-            }
-            return;
-        }
-        if (size <= MIN_HASH_MB) exitOnAllocationFailure(failure);
-    }
+    table.resize(requestedMb);
 }
 
 void SearchController::clearTable() {
     stopAndWait();
     std::lock_guard<std::mutex> lock(searchMutex);
-    table->clear();
+    table.clear();
 }
 
 void SearchController::releaseTable() {
     std::lock_guard<std::mutex> lock(searchMutex);
-    table.reset();
+    table.release();
 }

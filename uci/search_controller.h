@@ -1,5 +1,6 @@
-// The bridge between the protocol and the search: the current position, the limits of the last
-// "go", the transposition table and the search threads, run by one worker thread.
+// The bridge between the protocol and the search: the queue of requested searches and the worker
+// thread that runs them, beside the position (game_position.h), the table (table_keeper.h) and
+// the endgame tables' loading (tablebase_loader.h) that it holds between searches.
 //
 // Every "go" becomes a request that carries its own view of the position and its limits, so
 // nothing that arrives after it ("position", "ucinewgame", another "go") can change a search that
@@ -15,10 +16,10 @@
 // go lines is answered as fast as the lines can be written.
 //
 // Threads: the command loop calls everything here except the worker's own functions. queueMutex
-// guards the queue and the two flags' transitions; searchMutex guards the table and the search
-// object and is held by the worker for the whole of each search. The command loop takes
-// searchMutex only after it has stopped and waited for every search, so it never blocks behind a
-// search that would not end by itself.
+// guards the queue, the waiting SyzygyPath and the two flags' transitions; searchMutex guards the
+// table and the search object and is held by the worker for the whole of each search. The command
+// loop takes searchMutex only after it has stopped and waited for every search, so it never blocks
+// behind a search that would not end by itself.
 #pragma once
 
 #include <atomic>
@@ -35,6 +36,9 @@
 #include "search/strength.h"
 #include "search/thread_pool.h"
 #include "search/transposition_table.h"
+#include "uci/game_position.h"
+#include "uci/table_keeper.h"
+#include "uci/tablebase_loader.h"
 #include "uci/uci_option.h"
 
 class SearchController {
@@ -65,26 +69,16 @@ public:
     // and the random choice of a weakened search is seeded afresh.
     void newGame();
 
-    // "position". A position the search cannot work on is refused with an info line; the board
-    // then stays as it was and the next "go" answers "bestmove (none)" at once. The moves are
-    // played as long as they are legal; an info line names the first one that is not.
-    void setFen(const std::string& fen, const std::string& moves);
-    void playMovesFromStart(const std::string& moves);
-    void setStartPosition();
-
-    // The legal move of the current position that the text stands for; false when there is none
-    // (also when the position was refused).
-    bool findLegalMove(const std::string& text, Move& move);
+    // "position" and UCI_Chess960: the position the next "go" searches.
+    GamePosition& position() { return game; }
 
     // "perft": counts to depth on a copy of the board, in the calling thread; it shares nothing
     // with a running search.
     void runPerft(int depth);
 
-    // "setoption name Hash", with a size within the option's range: when that much memory cannot
-    // be had, successively halved sizes are tried down to one megabyte, and the engine says so on
-    // an info line. Any search is stopped and waited for first.
+    // "setoption name Hash" (see TableKeeper::resize) and "Clear Hash". Any search is stopped and
+    // waited for first.
     void resizeTable(long requestedMb);
-    // "setoption name Clear Hash".
     void clearTable();
     // Called once at shutdown, after shutdown().
     void releaseTable();
@@ -100,10 +94,6 @@ public:
     void setMoveOverhead(long ms) { moveOverheadMs = ms; }
     void setShowWdl(bool on) { showWdl = on; }
 
-    long hashSizeMb = HASH_RANGE.defaultValue;
-    // How the positions set from now on read castling rights and write castling moves
-    // ("setoption name UCI_Chess960"); see Board::loadFen.
-    void setChess960(bool on) { chess960 = on; }
     // The strength the searches asked for from now on play at (UCI_LimitStrength, UCI_Elo and
     // Skill Level).
     void setLimitStrength(bool on) { limitStrength = on; }
@@ -146,9 +136,6 @@ private:
     SearchRequest makeRequest();
     void queueRequest(SearchRequest request);
     void stopEverySearchAskedFor();
-    void playGuiMoves(Board& candidate, const std::string& moves);
-    void acceptPosition(const Board& candidate);
-    void refusePosition();
     void seedNewGame();
 
     void workerLoop();
@@ -157,21 +144,16 @@ private:
     bool beginTicket(std::uint64_t ticket, const SearchLimits& limits);
     void runSearch(const SearchRequest& request);
     void finishRun();
-    void loadTablebases(const std::string& pathList);
     void stopAndWait();
 
-    std::unique_ptr<TranspositionTable> table;
+    TableKeeper table{HASH_RANGE.defaultValue};
     ThreadPool threadPool;
-    Board board;
-    // The copy of board that requests share; made by the first go after the position changed.
-    std::shared_ptr<const Board> boardShared;
-    bool positionRefused = false;
+    GamePosition game;
     SearchLimits goLimits;
     // The options' settings, from their defaults.
     int threads = threadsRange().defaultValue;
     int multiPv = MULTI_PV_RANGE.defaultValue;
     long moveOverheadMs = MOVE_OVERHEAD_RANGE.defaultValue;
-    bool chess960 = CHESS960_DEFAULT;
     bool limitStrength = LIMIT_STRENGTH_DEFAULT;
     int uciElo = ELO_RANGE.defaultValue;
     int skillLevel = SKILL_LEVEL_RANGE.defaultValue;
@@ -194,8 +176,7 @@ private:
     std::uint64_t stoppedUpToTicket = 0;
     std::uint64_t ponderHitUpToTicket = 0;
     // A SyzygyPath set while a search ran or waited, loaded when the run ends.
-    std::string pendingTablebasePath;
-    bool tablebasePathPending = false;
+    TablebaseLoader tablebases;
     // Whether the running search goes on after "ponderhit".
     bool runningContinuesOnPonderhit = false;
     bool shuttingDown = false;

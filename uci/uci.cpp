@@ -143,19 +143,19 @@ void Uci::handlePosition() {
     static const std::string START_WITH_MOVES = "position startpos moves ";
     static const std::string FEN_MARKER = "position fen ";
     static const std::string MOVES_MARKER = " moves ";
-    SearchController& controller = SearchController::instance();
+    GamePosition& position = SearchController::instance().position();
     if (contains(currentLine, START_WITH_MOVES)) {
-        controller.playMovesFromStart(substringAfter(currentLine, START_WITH_MOVES));
+        position.playMovesFromStart(substringAfter(currentLine, START_WITH_MOVES));
     } else if (contains(currentLine, FEN_MARKER)) {
         const std::string text = substringAfter(currentLine, FEN_MARKER);
         const std::size_t movesAt = text.find(MOVES_MARKER);
         if (movesAt == std::string::npos) {
-            controller.setFen(text, std::string());
+            position.setFen(text, std::string());
         } else {
-            controller.setFen(text.substr(0, movesAt), substringAfter(text, MOVES_MARKER));
+            position.setFen(text.substr(0, movesAt), substringAfter(text, MOVES_MARKER));
         }
     } else if (contains(currentLine, "position startpos")) {
-        controller.setStartPosition();
+        position.setStartPosition();
     }
 }
 
@@ -163,7 +163,7 @@ void Uci::handleGo() {
     SearchController& controller = SearchController::instance();
     controller.startSearch(readGoLine(currentLine, controller.lastGoLimits(),
                                       [&controller](const std::string& text, Move& move) {
-                                          return controller.findLegalMove(text, move);
+                                          return controller.position().findLegalMove(text, move);
                                       }));
 }
 

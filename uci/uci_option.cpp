@@ -112,7 +112,7 @@ std::vector<UciOption> engineOptions() {
         UciOption::spin(OPTION_MOVE_OVERHEAD, MOVE_OVERHEAD_RANGE,
                         [&controller](int ms) { controller.setMoveOverhead(ms); }),
         UciOption::check(OPTION_CHESS960, CHESS960_DEFAULT,
-                         [&controller](bool on) { controller.setChess960(on); }),
+                         [&controller](bool on) { controller.position().setChess960(on); }),
         UciOption::check(OPTION_LIMIT_STRENGTH, LIMIT_STRENGTH_DEFAULT,
                          [&controller](bool on) { controller.setLimitStrength(on); }),
         UciOption::spin(OPTION_ELO, ELO_RANGE,

@@ -210,7 +210,7 @@ int storedChildrenOfStart(const TranspositionTable& table) {
 
 TEST_F(SetOption, ClearHashEmptiesTheTableTheLastSearchFilled) {
     run("setoption name Hash value 1");
-    controller.setStartPosition();
+    controller.position().setStartPosition();
     run("go depth 4");
     controller.waitUntilIdle();
     ASSERT_GT(storedChildrenOfStart(*controller.currentTable()), 0);
