@@ -44,7 +44,8 @@ void SearchWorker::search(const Board& board, const SearchLimits& searchLimits) 
     // 1. The search works on its own copy; the caller's board is never touched.
     Board position(board);
     limits = searchLimits;
-    scoreForm = search_report::ScoreForm{limits.showWdl, position.fullMoveNumber()};
+    scoreForm = search_report::ScoreForm{limits.showWdl, position.fullMoveNumber(),
+                                         position.isInsufficientMaterial()};
 
     // 2. Nothing learnt in an earlier search carries over except the table.
     resetPerSearchState();

@@ -27,6 +27,14 @@ bool showsTablebaseScore(const Progress& progress, int score) {
     return progress.tablebaseRoot.ranked && !isMateScore(score);
 }
 
+// The chances of a score shown: certain when the material or the tables decide the game, else the
+// model's.
+WinDrawLoss chancesOf(int score, bool fromTables, const ScoreForm& form) {
+    if (form.drawnByMaterial) return outcomeChances(0);
+    if (fromTables) return outcomeChances(score);
+    return winDrawLoss(score, form.fullMoveNumber);
+}
+
 // The score, its bound if it is one, and its chances if the form asks for them.
 std::string scoreText(const Progress& progress, int score, Window window, const ScoreForm& form) {
     const bool fromTables = showsTablebaseScore(progress, score);
@@ -45,10 +53,7 @@ std::string scoreText(const Progress& progress, int score, Window window, const 
     } else if (score <= window.lower) {
         text += " upperbound";
     }
-    if (form.withChances) {
-        text += " " + wdlText(fromTables ? outcomeChances(score)
-                                         : winDrawLoss(score, form.fullMoveNumber));
-    }
+    if (form.withChances) text += " " + wdlText(chancesOf(score, fromTables, form));
     return text;
 }
 

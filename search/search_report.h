@@ -31,10 +31,12 @@ struct Progress {
 };
 
 // How a score reads: alone, or followed by its win, draw and loss chances (the UCI_ShowWDL option)
-// at the root's full-move number.
+// at the root's full-move number. When the root lacks the material to mate on either side, the
+// game is drawn whatever is played, and the chances say so.
 struct ScoreForm {
     bool withChances;
     int fullMoveNumber;
+    bool drawnByMaterial;
 };
 
 // The window a score was searched in: a score on or beyond an edge is only a bound.

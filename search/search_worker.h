@@ -208,7 +208,7 @@ private:
     }
 
     // How the reports of this search write its scores: set from the limits and the root position.
-    search_report::ScoreForm scoreForm{false, 0};
+    search_report::ScoreForm scoreForm{false, 0, false};
     const int helperNumber;                  // see the constructor
     std::unique_ptr<SearchManager> manager;  // the main search's alone
     SearchLimits limits;                     // of the running search

@@ -1,7 +1,7 @@
 // The UCI_ShowWDL field through the real program: with the option on, every line with a score
 // carries "wdl W D L" right after the score and its bound, three whole per mille numbers summing to
-// 1000, in single-line, parallel and MultiPV searches; mates give certain chances, a level score
-// even ones; and with the option off the output is exactly what it was.
+// 1000, in single-line, parallel and MultiPV searches; mates and dead draws give certain chances, a
+// level score even ones; and with the option off the output is exactly what it was.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -103,18 +103,25 @@ TEST(WdlOutput, EveryScoredLineCarriesTheField) {
     EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
 }
 
-// Mating and being mated are certain; a position nobody can win scores level, with even chances.
-TEST(WdlOutput, MatesAreCertainAndLevelScoresEven) {
+// Mating and being mated are certain, and so is the draw of a position that neither side has the
+// material to win, whatever its move number; a level score that material can still win keeps the
+// model's even chances.
+TEST(WdlOutput, CertainOutcomesAndLevelScores) {
     struct Case {
         const char* position;
         const char* scorePrefix;
+        bool certain;  // the chances below, else only a win as likely as a loss
         int win;
+        int draw;
         int loss;
     };
     const Case cases[] = {
-        {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "mate ", 1000, 0},
-        {"position fen k7/8/1K6/8/8/8/8/7R b - - 0 1", "mate -", 0, 1000},
-        {"position fen 8/8/8/4k3/8/8/2N5/4K3 w - - 0 1", "cp 0", -1, -1},
+        {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "mate ", true, 1000, 0, 0},
+        {"position fen k7/8/1K6/8/8/8/8/7R b - - 0 1", "mate -", true, 0, 0, 1000},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "cp 0", true, 0, 1000, 0},
+        {"position fen 8/8/8/4k3/8/8/2N5/4K3 w - - 0 1", "cp 0", true, 0, 1000, 0},
+        {"position fen 4k3/8/8/3n4/8/8/2B5/4K3 b - - 0 60", "cp 0", true, 0, 1000, 0},
+        {"position fen 4k3/3nn3/8/8/8/8/3NN3/4K3 w - - 0 1", "cp 0", false, 0, 0, 0},
     };
     Engine engine;
     setOption(engine, "UCI_ShowWDL", "true");
@@ -124,11 +131,13 @@ TEST(WdlOutput, MatesAreCertainAndLevelScoresEven) {
         ASSERT_FALSE(found.empty()) << c.position;
         const Chances& last = found.back();
         EXPECT_TRUE(startsWith(last.score, c.scorePrefix)) << c.position << ": " << last.score;
-        if (c.win >= 0) {
+        if (c.certain) {
             EXPECT_EQ(last.win, c.win) << c.position;
+            EXPECT_EQ(last.draw, c.draw) << c.position;
             EXPECT_EQ(last.loss, c.loss) << c.position;
         } else {
             EXPECT_EQ(last.win, last.loss) << c.position;
+            EXPECT_GT(last.win, 0) << c.position;
         }
     }
 }
