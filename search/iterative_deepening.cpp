@@ -176,6 +176,7 @@ int SearchWorker::iterativeDeepening(Board& board) {
     completed.selDepth = 0;
     completed.alpha = alpha;
     completed.beta = beta;
+    if (manager != nullptr) manager->forgetShownLine();
     const int lastDepth =
         std::min(limits.depthBound(), limits.weakened() ? weakening.depth : MAX_PLY);
     for (int depth = 1; depth <= lastDepth; ++depth) {
@@ -427,11 +428,33 @@ search_report::Progress SearchWorker::progressAt(int depth, int selDepthReached)
                                    limits.tablebaseRoot};
 }
 
+// A line is shown when it says something new: a root move that fails high again in a widened
+// window, with the same score shown and the same line, is not shown again.
 void SearchWorker::reportLine(const PvLine& line, int score, int depth, int selDepthReached,
-                              int lower, int upper) const {
+                              int lower, int upper) {
     if (!reports()) return;
-    search_report::reportLine(progressAt(depth, selDepthReached), scoreForm, line, score,
-                              search_report::Window{lower, upper});
+    const search_report::Progress progress = progressAt(depth, selDepthReached);
+    const search_report::Window window{lower, upper};
+    const std::string statement =
+        search_report::lineStatement(progress, scoreForm, line, score, window);
+    if (!manager->saysSomethingNew(statement)) return;
+    manager->noteShownLine(ShownLine{line, score, depth, selDepthReached, lower, upper}, statement);
+    search_report::reportLine(progress, scoreForm, line, score, window);
+}
+
+// The last report, which carries the counts of the whole search: the line of the iteration whose
+// move is played, unless the iteration after it, stopped before its end, has already shown a line;
+// then that line once more, so that the last report never goes back to a shallower depth than the
+// reports before it.
+void SearchWorker::reportLastLine(const Move& bestMove) const {
+    if (!reports()) return;
+    ShownLine last{completed.line,     bestMove.score,  completed.depth,
+                   completed.selDepth, completed.alpha, completed.beta};
+    if (manager->hasShownLine() && manager->lastShownLine().depth > completed.depth) {
+        last = manager->lastShownLine();
+    }
+    search_report::reportLine(progressAt(last.depth, last.selDepth), scoreForm, last.line,
+                              last.score, search_report::Window{last.lower, last.upper});
 }
 
 void SearchWorker::reportKeptLines(int depth, int selDepthReached) const {
@@ -452,8 +475,7 @@ void SearchWorker::reportAnswer(const Move& bestMove, const Move& ponderMove) {
         reportKeptLines(completed.depth, completed.selDepth);
     } else {
         manager->stopHelpersAndWait();
-        reportLine(completed.line, bestMove.score, completed.depth, completed.selDepth,
-                   completed.alpha, completed.beta);
+        reportLastLine(bestMove);
     }
     manager->setAnswer(search_report::answerLine(bestMove, ponderMove));
     if (reports()) writeLine(manager->lastAnswer());

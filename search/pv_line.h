@@ -27,6 +27,17 @@ struct CompletedIteration {
     int beta;
 };
 
+// A root line of a single-line search as a report shows it: its score, how deep it was searched
+// and the window it was searched in.
+struct ShownLine {
+    PvLine line;
+    int score;
+    int depth;
+    int selDepth;
+    int lower;
+    int upper;
+};
+
 // One of the root lines a MultiPV or weakened search ranks by score.
 struct RankedLine {
     PvLine line;

@@ -48,6 +48,20 @@ public:
     // reports first.
     const RankedLine& playWeakenedChoice(int randomCentipawns);
 
+    // The last line a single-line search showed, and what it said: a line that would say the same
+    // again is left out, so that a root move re-searched in widened windows to the same shown
+    // score and line (as a tablebase root's are, whose score shown is the tables') is shown once.
+    void forgetShownLine() { shownStatement.clear(); }
+    bool saysSomethingNew(const std::string& statement) const {
+        return statement != shownStatement;
+    }
+    void noteShownLine(const ShownLine& line, const std::string& statement) {
+        shown = line;
+        shownStatement = statement;
+    }
+    bool hasShownLine() const { return !shownStatement.empty(); }
+    const ShownLine& lastShownLine() const { return shown; }
+
     // The bestmove line of the last search, also when nothing was printed.
     const std::string& lastAnswer() const { return answer; }
     void setAnswer(const std::string& line) { answer = line; }
@@ -70,6 +84,8 @@ private:
     RankedLine completedLines[MAX_MULTI_PV];
     int completedLineCount = 0;
     ChoiceRandom choiceRandom;
+    ShownLine shown{};
+    std::string shownStatement;  // empty until the search shows a line
     std::string answer;
     ThreadPool* helpers = nullptr;
 };

@@ -107,6 +107,12 @@ int mateMoves(int score) {
     return score > 0 ? (MATE_VALUE + 1 - score) / 2 : (-MATE_VALUE - score) / 2;
 }
 
+std::string lineStatement(const Progress& progress, const ScoreForm& form, const PvLine& line,
+                          int score, const Window& window) {
+    return depthsText(progress.depth, progress.selDepth) +
+           scoreText(progress, score, window, form) + pvText(line);
+}
+
 void reportLine(const Progress& progress, const ScoreForm& form, const PvLine& line, int score,
                 const Window& window) {
     if (line.length == 0 || !search_facts::hasMove(line.moves[0])) return;

@@ -52,6 +52,10 @@ Window exactWindow();
 bool isMateScore(int score);
 int mateMoves(int score);
 
+// What the line of a single-line search says: its depths, its score as shown and its moves,
+// without the counts, which change with every line.
+std::string lineStatement(const Progress& progress, const ScoreForm& form, const PvLine& line,
+                          int score, const Window& window);
 // The line of a single-line search: the iteration's depth, then its score and line, then the
 // counts. Nothing for an empty line.
 void reportLine(const Progress& progress, const ScoreForm& form, const PvLine& line, int score,

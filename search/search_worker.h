@@ -135,7 +135,8 @@ private:
     bool reports() const { return manager != nullptr && outputEnabled; }
     search_report::Progress progressAt(int depth, int selDepthReached) const;
     void reportLine(const PvLine& line, int score, int depth, int selDepthReached, int lower,
-                    int upper) const;
+                    int upper);
+    void reportLastLine(const Move& bestMove) const;
     void reportKeptLines(int depth, int selDepthReached) const;
     void reportAnswer(const Move& bestMove, const Move& ponderMove);
     int pvSearch(Board& board, const NodeInfo& node, int alpha, int beta, int depth, int ply,
