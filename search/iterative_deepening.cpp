@@ -44,7 +44,7 @@ void SearchWorker::search(const Board& board, const SearchLimits& searchLimits) 
     // 1. The search works on its own copy; the caller's board is never touched.
     Board position(board);
     limits = searchLimits;
-    scoreForm = search_report::ScoreForm{limits.showWdl, position.fullMoveNumber(),
+    scoreForm = search_report::ScoreForm{limits.settings.showWdl, position.fullMoveNumber(),
                                          position.isInsufficientMaterial()};
 
     // 2. Nothing learnt in an earlier search carries over except the table.
@@ -66,7 +66,7 @@ void SearchWorker::resetPerSearchState() {
     rootMoves.list->count = 0;
     rootMoves.list->cursor = 0;
     nodes = 0;
-    tablebasePieces = tablebase::probedPieces(limits.tablebase);
+    tablebasePieces = tablebase::probedPieces(limits.settings.tablebase);
     // The root ranking's probes are the main search's first hits.
     tablebaseHits = manager != nullptr ? limits.tablebaseRoot.hits : 0;
     stopped = false;
@@ -155,7 +155,7 @@ int SearchWorker::iterativeDeepening(Board& board) {
     // 3. Lines to search: as many as MultiPV asks for, or the candidates of a weakened search if
     //    more, as far as there are root moves; only the ones MultiPV asks for are reported.
     //    Helpers search one line each.
-    const Weakening weakening = weakeningAt(limits.playingElo);
+    const Weakening weakening = weakeningAt(limits.settings.playingElo());
     if (manager != nullptr) manager->planLines(limits, weakening, list.count);
 
     // 4. Easy move: one far ahead of all others after the capture search may be played early on

@@ -1,15 +1,17 @@
 // The limits of one search, as one value: what the GUI asked for, by its "go" line and by the
-// options that shape a search. The command parser fills it from the line, the controller adds the
-// options and queues a copy with the request, and the search reads nothing else to decide how
-// deep it goes, when the clock ends it (its time manager works the budget out from the clock of
-// the side to move) and when it may answer.
+// options that shape a search. The command parser fills it from the line, the controller copies
+// the options' settings into it and queues it with the request, and the search reads nothing else
+// to decide how deep it goes, when the clock ends it (its time manager works the budget out from
+// the clock of the side to move) and when it may answer.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "core/score.h"
+#include "core/tied_fields.h"
 #include "core/types.h"
 #include "search/strength.h"
 #include "tablebase/tablebase.h"
@@ -37,6 +39,36 @@ constexpr int MAX_SEARCH_THREADS = 8;
 constexpr int MAX_MULTI_PV = 64;
 // Depth of the modes that carry no limit of their own ("go movestogo", "go searchmoves").
 constexpr int FIXED_MODE_DEPTH = 5;
+
+// The options that shape a search, as one value: the option rows take their defaults from the
+// initial values here and write it, the controller copies it whole into every request, and the
+// search reads it as part of its limits. An option is its row, its field here and its use.
+struct SearchSettings {
+    // Root lines reported per iteration (MultiPV), 1 ... MAX_MULTI_PV.
+    int multiPv = 1;
+    // Milliseconds the GUI or a network loses passing each move on (Move Overhead): the time
+    // manager keeps them back from every clock budget.
+    long moveOverheadMs = 0;
+    // The strength options (UCI_LimitStrength, UCI_Elo, Skill Level); see playingElo().
+    bool limitStrength = false;
+    int uciElo = MIN_PLAYING_ELO;
+    int skillLevel = MAX_SKILL_LEVEL;
+    // Each reported score followed by its win, draw and loss chances (UCI_ShowWDL).
+    bool showWdl = false;
+    TablebaseSettings tablebase;
+
+    // The Elo the search plays at; UNLIMITED_ELO for full strength.
+    int playingElo() const { return ::playingElo(limitStrength, uciElo, skillLevel); }
+    bool weakened() const { return playingElo() != UNLIMITED_ELO; }
+
+    // Field by field, every field (core/tied_fields.h), so a new one needs no edit here.
+    bool operator==(const SearchSettings& other) const;
+};
+
+inline bool SearchSettings::operator==(const SearchSettings& other) const {
+    return tiedFields(*this) == tiedFields(other);
+}
+
 struct SearchLimits {
     SearchMode mode = CLOCK;
     int depth = FIXED_MODE_DEPTH;  // read by DEPTH searches and by clock searches that give one
@@ -56,22 +88,11 @@ struct SearchLimits {
     bool clockMate = false;
     // "searchmoves": the root searches only these legal moves; empty for every move.
     std::vector<Move> searchMoves;
-    // Root lines reported per iteration (the MultiPV option when the go arrived), 1 ...
-    // MAX_MULTI_PV.
-    int multiPv = 1;
     // The line contains "ponder": the search runs on the opponent's time until "ponderhit" or
     // "stop", without the clock, and holds its answer until then.
     bool ponder = false;
-    // The Elo the search plays at (the strength options when the go arrived); UNLIMITED_ELO for
-    // full strength.
-    int playingElo = UNLIMITED_ELO;
-    TablebaseSettings tablebase;
-    // Each reported score followed by its win, draw and loss chances (the UCI_ShowWDL option when
-    // the go arrived).
-    bool showWdl = false;
-    // Milliseconds the GUI or a network loses passing each move on (the Move Overhead option when
-    // the go arrived): the time manager keeps them back from every clock budget.
-    long moveOverheadMs = 0;
+    // The options' settings when the go arrived.
+    SearchSettings settings;
     // When the go arrived, on the wall clock in microseconds. Not part of what a go asks for:
     // equal requests may differ in it.
     std::int64_t arrivalWallMicros = 0;
@@ -114,7 +135,7 @@ struct SearchLimits {
         return MAX_SEARCH_DEPTH;
     }
 
-    bool weakened() const { return playingElo != UNLIMITED_ELO; }
+    bool weakened() const { return settings.weakened(); }
 
     // Whether the time budget ends the search (once it no longer ponders).
     bool timed() const { return mode == CLOCK || mode == MOVE_TIME; }
@@ -138,16 +159,9 @@ struct SearchLimits {
         return false;
     }
 
-    bool operator==(const SearchLimits& other) const {
-        return mode == other.mode && depth == other.depth && whiteTime == other.whiteTime &&
-               whiteIncrement == other.whiteIncrement && blackTime == other.blackTime &&
-               blackIncrement == other.blackIncrement && movesToGo == other.movesToGo &&
-               moveTime == other.moveTime && nodes == other.nodes && mate == other.mate &&
-               clockDepth == other.clockDepth && clockNodes == other.clockNodes &&
-               clockMate == other.clockMate && multiPv == other.multiPv && ponder == other.ponder &&
-               playingElo == other.playingElo && moveOverheadMs == other.moveOverheadMs &&
-               showWdl == other.showWdl && tablebase == other.tablebase && sameSearchMoves(other);
-    }
+    // Whether two go lines ask for the same search: the request queue joins a go to a waiting
+    // one that asks alike, so a field this missed would join two different searches.
+    bool operator==(const SearchLimits& other) const;
 
 private:
     // A requested depth, held to 1 ... MAX_SEARCH_DEPTH.
@@ -165,3 +179,18 @@ private:
         return true;
     }
 };
+
+// What a go asks for, for comparing two: every field of the limits but the searchmoves (compared
+// as a set) and those a go does not ask for. The structured binding names every field, so a field
+// added to the struct stops the build until it is sorted here too.
+inline auto tiedAskedFields(const SearchLimits& limits) {
+    const auto& [mode, depth, whiteTime, whiteIncrement, blackTime, blackIncrement, movesToGo,
+                 moveTime, nodes, mate, clockDepth, clockNodes, clockMate, searchMoves, ponder,
+                 settings, arrivalWallMicros, tablebaseRoot] = limits;
+    return std::tie(mode, depth, whiteTime, whiteIncrement, blackTime, blackIncrement, movesToGo,
+                    moveTime, nodes, mate, clockDepth, clockNodes, clockMate, ponder, settings);
+}
+
+inline bool SearchLimits::operator==(const SearchLimits& other) const {
+    return tiedAskedFields(*this) == tiedAskedFields(other) && sameSearchMoves(other);
+}

@@ -6,7 +6,7 @@
 
 void SearchManager::planLines(const SearchLimits& limits, const Weakening& weakening,
                               std::size_t rootMoves) {
-    const int requestedLines = limits.multiPv;
+    const int requestedLines = limits.settings.multiPv;
     const int searchedLines =
         limits.weakened() ? std::max(requestedLines, weakening.lines) : requestedLines;
     lineCount = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(searchedLines),

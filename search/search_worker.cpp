@@ -50,7 +50,7 @@ std::optional<int> SearchWorker::tablebaseCutoff(const Board& board, Key key, in
     if (!tablebase::probeOutcome(board, outcome)) return std::nullopt;
     ++tablebaseHits;
     const tablebase::SearchScore found =
-        tablebase::searchScoreOf(outcome, ply, limits.tablebase.useRule50);
+        tablebase::searchScoreOf(outcome, ply, limits.settings.tablebase.useRule50);
     const bool settles = found.bound == BOUND_EXACT ||
                          (found.bound == BOUND_LOWER && found.score >= beta) ||
                          (found.bound == BOUND_UPPER && found.score <= alpha);

@@ -109,7 +109,8 @@ private:
     // in a position they hold. Without tables the first test fails, so the search pays one branch.
     bool probesTablebase(const Board& board, int depth) const {
         return tablebasePieces != 0 && board.halfMoveClock == 0 &&
-               depth >= limits.tablebase.probeDepth && tablebase::holds(board, tablebasePieces);
+               depth >= limits.settings.tablebase.probeDepth &&
+               tablebase::holds(board, tablebasePieces);
     }
     // The node's score when the tables' outcome settles the window alpha ... beta; it is stored
     // in the table like any bound.

@@ -64,7 +64,7 @@ void ThreadPool::search(const Board& board, const SearchLimits& limits, Transpos
     // thread only, and every thread searches the root moves it keeps.
     SearchLimits rooted = limits;
     const tablebase::RootRanking ranking =
-        tablebase::rankRoot(board, limits.tablebase, limits.searchMoves);
+        tablebase::rankRoot(board, limits.settings.tablebase, limits.searchMoves);
     rooted.tablebaseRoot = ranking.root;
     if (ranking.root.ranked) rooted.searchMoves = ranking.bestMoves;
     if (withHelpers) startHelpers(board, rooted, table);
@@ -84,7 +84,7 @@ void ThreadPool::startHelpers(const Board& board, const SearchLimits& limits,
         // search stops them, or up to the depth it is held to, one root line each.
         helperLimits = limits;
         if (helperLimits.endsByPolledLimit()) helperLimits.mode = INFINITE;
-        helperLimits.multiPv = 1;  // helpers report nothing; one line fills the table best
+        helperLimits.settings.multiPv = 1;  // helpers report nothing; one line fills the table best
         for (const std::unique_ptr<SearchWorker>& helper : helperSearches) {
             helper->attach(table, &helperStop);
             // The main search counts the helpers' published nodes from its first node on, before

@@ -103,9 +103,10 @@ long moveWallTimeMs(const SearchLimits& limits, int side, long moveOverheadMs) {
 void TimeManager::start(const SearchLimits& limits, int side) {
     onClock = limits.mode == CLOCK;
     const bool timed = limits.timed();
-    budgetMs = timed ? moveBudgetMs(limits, side, limits.moveOverheadMs) : 0;
+    budgetMs = timed ? moveBudgetMs(limits, side, limits.settings.moveOverheadMs) : 0;
     const long wallBudget =
-        timed ? std::min(budgetMs, moveWallTimeMs(limits, side, limits.moveOverheadMs)) : 0;
+        timed ? std::min(budgetMs, moveWallTimeMs(limits, side, limits.settings.moveOverheadMs))
+              : 0;
     startMicros = threadProcessorTimeMicros();
     wallStartMicros = wallTimeMicros();
     wallGoMicros = limits.arrivalWallMicros > 0 ? limits.arrivalWallMicros : wallStartMicros;

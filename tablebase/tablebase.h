@@ -13,6 +13,7 @@
 
 #include "board/board.h"
 #include "core/bitops.h"
+#include "core/tied_fields.h"
 #include "core/types.h"
 
 // A probe's answer, for the side to move. A cursed win is a win the fifty-move rule turns into a
@@ -35,11 +36,13 @@ struct TablebaseSettings {
     // Positions with more pieces than this are never probed.
     int probeLimit = MAX_TABLEBASE_PROBE_LIMIT;
 
-    bool operator==(const TablebaseSettings& other) const {
-        return probeDepth == other.probeDepth && useRule50 == other.useRule50 &&
-               probeLimit == other.probeLimit;
-    }
+    // Field by field, every field (core/tied_fields.h).
+    bool operator==(const TablebaseSettings& other) const;
 };
+
+inline bool TablebaseSettings::operator==(const TablebaseSettings& other) const {
+    return tiedFields(*this) == tiedFields(other);
+}
 
 // What the tables say of the root, found before the search starts: whether they ranked its moves
 // (the root moves are then limited to those that keep the best outcome) and the score of that

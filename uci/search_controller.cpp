@@ -29,11 +29,7 @@ SearchController::SearchRequest SearchController::makeRequest() {
     request.refused = game.refused();
     request.limits = goLimits;
     request.threads = threads;
-    request.limits.multiPv = multiPv;
-    request.limits.playingElo = playingEloAskedFor();
-    request.limits.moveOverheadMs = moveOverheadMs;
-    request.limits.showWdl = showWdl;
-    request.limits.tablebase = tablebaseSettings;
+    request.limits.settings = searchSettings;
     return request;
 }
 

@@ -85,20 +85,11 @@ public:
 
     const TranspositionTable* currentTable() const { return table.get(); }
 
-    // The options that shape the searches asked for from now on, each within its option's range;
-    // a search already asked for keeps what it was asked with. The move overhead is the
-    // milliseconds kept back from every clock budget.
+    // The options that shape the searches asked for from now on, each within its option's range,
+    // as the option rows write them; a search already asked for keeps what it was asked with.
+    SearchSettings& settings() { return searchSettings; }
     void setThreads(int count) { threads = count; }
     int threadCount() const { return threads; }
-    void setMultiPv(int lines) { multiPv = lines; }
-    void setMoveOverhead(long ms) { moveOverheadMs = ms; }
-    void setShowWdl(bool on) { showWdl = on; }
-
-    // The strength the searches asked for from now on play at (UCI_LimitStrength, UCI_Elo and
-    // Skill Level).
-    void setLimitStrength(bool on) { limitStrength = on; }
-    void setUciElo(int elo) { uciElo = elo; }
-    void setSkillLevel(int level) { skillLevel = level; }
 
     // "setoption name SyzygyPath": the tables are loaded between searches, never while one runs:
     // at once when no search is running or waiting, otherwise as soon as the running one ends.
@@ -106,11 +97,6 @@ public:
     void setTablebasePath(const std::string& pathList);
     // Called once at shutdown, after shutdown().
     void releaseTablebases();
-    // The other Syzygy options, for the searches asked for from now on.
-    void setTablebaseProbeDepth(int depth) { tablebaseSettings.probeDepth = depth; }
-    void setTablebaseRule50(bool on) { tablebaseSettings.useRule50 = on; }
-    void setTablebaseProbeLimit(int pieces) { tablebaseSettings.probeLimit = pieces; }
-    int playingEloAskedFor() const { return playingElo(limitStrength, uciElo, skillLevel); }
 
     // Different requests that may wait behind the running search.
     static constexpr std::size_t MAX_WAITING_REQUESTS = 64;
@@ -150,17 +136,9 @@ private:
     ThreadPool threadPool;
     GamePosition game;
     SearchLimits goLimits;
-    // The options' settings, from their defaults.
+    // The options' values, from their defaults.
     int threads = threadsRange().defaultValue;
-    int multiPv = MULTI_PV_RANGE.defaultValue;
-    long moveOverheadMs = MOVE_OVERHEAD_RANGE.defaultValue;
-    bool limitStrength = LIMIT_STRENGTH_DEFAULT;
-    int uciElo = ELO_RANGE.defaultValue;
-    int skillLevel = SKILL_LEVEL_RANGE.defaultValue;
-    bool showWdl = SHOW_WDL_DEFAULT;
-    TablebaseSettings tablebaseSettings{SYZYGY_PROBE_DEPTH_RANGE.defaultValue,
-                                        SYZYGY_RULE50_DEFAULT,
-                                        SYZYGY_PROBE_LIMIT_RANGE.defaultValue};
+    SearchSettings searchSettings;
     std::atomic<bool> searching{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> ponderHit{false};

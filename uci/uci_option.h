@@ -2,8 +2,8 @@
 // in the reply to "uci", and the action that applies a new value. Values are kept as text: a spin
 // option's as the number held to its range, which is what its action gets, a check option's in
 // small letters, since its value is matched without regard to case, any other as "setoption" sent
-// it. The defaults and ranges are named below once, for the rows and for the search controller,
-// which starts from the same defaults. Adding an option is one row of engineOptions().
+// it. The options that shape a search take their defaults from SearchSettings and write it: such
+// an option is its row in engineOptions(), its field there and its use.
 #pragma once
 
 #include <cstdint>
@@ -26,13 +26,6 @@ constexpr int MAX_THREADS = MAX_SEARCH_THREADS;  // every thread a search can us
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 
 inline constexpr SpinRange HASH_RANGE{DEFAULT_HASH_MB, MIN_HASH_MB, MAX_HASH_MB};
-inline constexpr SpinRange MULTI_PV_RANGE{1, 1, MAX_MULTI_PV};
-inline constexpr SpinRange MOVE_OVERHEAD_RANGE{0, 0, MAX_MOVE_OVERHEAD_MS};
-inline constexpr SpinRange ELO_RANGE{MIN_PLAYING_ELO, MIN_PLAYING_ELO, FULL_STRENGTH_ELO};
-inline constexpr SpinRange SKILL_LEVEL_RANGE{MAX_SKILL_LEVEL, 0, MAX_SKILL_LEVEL};
-inline constexpr SpinRange SYZYGY_PROBE_DEPTH_RANGE{1, 1, MAX_TABLEBASE_PROBE_DEPTH};
-inline constexpr SpinRange SYZYGY_PROBE_LIMIT_RANGE{MAX_TABLEBASE_PROBE_LIMIT, 0,
-                                                    MAX_TABLEBASE_PROBE_LIMIT};
 // The Threads range, whose default is a thread for every processor this process may run on, up
 // to the maximum. A host that pins the engine to some cores (taskset, a tournament manager's
 // affinity setting, a container's cpuset) gets no more threads than it gave cores; where the
@@ -40,9 +33,6 @@ inline constexpr SpinRange SYZYGY_PROBE_LIMIT_RANGE{MAX_TABLEBASE_PROBE_LIMIT, 0
 SpinRange threadsRange();
 inline constexpr bool PONDER_DEFAULT = true;
 inline constexpr bool CHESS960_DEFAULT = false;
-inline constexpr bool LIMIT_STRENGTH_DEFAULT = false;
-inline constexpr bool SHOW_WDL_DEFAULT = false;
-inline constexpr bool SYZYGY_RULE50_DEFAULT = true;
 
 enum UciOptionType : std::int32_t { STRING = 0, SPIN = 1, COMBO = 2, CHECK = 3, BUTTON = 4 };
 

@@ -87,7 +87,8 @@ protected:
         Board board;
         std::vector<std::string> moves;
         SearchLimits limits = SearchLimits::toDepth(MAX_SEARCH_DEPTH);
-        limits.playingElo = elo;
+        limits.settings.limitStrength = true;
+        limits.settings.uciElo = elo;
         for (int ply = 0; ply < plies; ++ply) {
             search->search(board, limits);
             moves.push_back(moveOf(search->lastAnswer()));
@@ -117,7 +118,8 @@ TEST_F(WeakenedSearch, AnswersByItsDepthBoundReportingOnlyTheLinesAskedFor) {
         restart();
         search->seedChoice(elo);
         SearchLimits limits = SearchLimits::onClock(LONG_CLOCK_MS);
-        limits.playingElo = elo;
+        limits.settings.limitStrength = true;
+        limits.settings.uciElo = elo;
         const std::vector<std::string> lines =
             linesOf(searchWith(boardFromFen(MIDDLE_GAME), limits));
         ASSERT_GE(lines.size(), 3u) << elo;
@@ -151,7 +153,8 @@ TEST_F(WeakenedSearch, SearchesAloneWhateverTheThreadCount) {
         pool.mainSearch().seedChoice(5);
         pool.mainSearch().outputEnabled = false;
         SearchLimits limits = SearchLimits::toDepth(MAX_SEARCH_DEPTH);
-        limits.playingElo = elo;
+        limits.settings.limitStrength = true;
+        limits.settings.uciElo = elo;
         pool.search(boardFromFen(MIDDLE_GAME), limits, table.get(), &stop);
         nodes[i] = pool.totalNodes();
         answers[i] = pool.mainSearch().lastAnswer();
@@ -184,7 +187,8 @@ protected:
             SearchLimits limits;
             limits.mode = NODES;
             limits.nodes = NODES_PER_MOVE;
-            limits.playingElo = fullToMove ? UNLIMITED_ELO : MIN_PLAYING_ELO;
+            limits.settings.limitStrength = !fullToMove;
+            limits.settings.uciElo = MIN_PLAYING_ELO;
             mover.search(board, limits);
             const std::string& answer = mover.lastAnswer();
             const std::string move = answer.substr(9, answer.find(' ', 9) - 9);

@@ -150,7 +150,7 @@ TEST_F(MoveBudget, TheTimeManagerStartsWithTheBudgetOfTheSideToMove) {
     EXPECT_FALSE(clock.outOfTime());
     clock.start(limits, BLACK);
     EXPECT_TRUE(clock.outOfTime());
-    limits.moveOverheadMs = MOVE_OVERHEAD_BEYOND_THE_BUDGET_MS;
+    limits.settings.moveOverheadMs = MOVE_OVERHEAD_BEYOND_THE_BUDGET_MS;
     clock.start(limits, WHITE);
     EXPECT_TRUE(clock.outOfTime());
 }

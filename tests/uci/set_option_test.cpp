@@ -100,7 +100,7 @@ TEST_F(SetOption, ASpinValueThatIsNoWholeNumberLeavesTheOptionAsItWas) {
     run("setoption name Hash value 8");
     run("setoption name Skill Level value 10");
     const TranspositionTable* before = controller.currentTable();
-    const int elo = controller.playingEloAskedFor();
+    const int elo = controller.settings().playingElo();
     for (const char* value : {"abc", "1e3", "5.5", "8MB", "- 5", "+", "0x10", "12 13"}) {
         for (const char* name : {"Hash", "Skill Level", "MultiPV", "Move Overhead"}) {
             run(std::string("setoption name ") + name + " value " + value);
@@ -108,7 +108,7 @@ TEST_F(SetOption, ASpinValueThatIsNoWholeNumberLeavesTheOptionAsItWas) {
         EXPECT_EQ(uci.copyOption("Hash").getValue(), "8") << value;
         EXPECT_EQ(controller.currentTable(), before) << value;
         EXPECT_EQ(uci.copyOption("Skill Level").getValue(), "10") << value;
-        EXPECT_EQ(controller.playingEloAskedFor(), elo) << value;
+        EXPECT_EQ(controller.settings().playingElo(), elo) << value;
         EXPECT_EQ(uci.copyOption("MultiPV").getValue(), "1") << value;
         EXPECT_EQ(uci.copyOption("Move Overhead").getValue(), "0") << value;
     }
@@ -137,7 +137,7 @@ TEST_F(SetOption, NumbersOutOfRangeAreHeldToTheRange) {
         run("setoption name UCI_LimitStrength value false");
         run("setoption name Skill Level value 20");
         for (const std::string& line : c.lines) run(line);
-        EXPECT_EQ(controller.playingEloAskedFor(), c.elo) << c.lines.back();
+        EXPECT_EQ(controller.settings().playingElo(), c.elo) << c.lines.back();
     }
     run("setoption name UCI_LimitStrength value false");
     run("setoption name UCI_Elo value 1350");
@@ -187,7 +187,7 @@ TEST_F(SetOption, StrengthOptionsSetThePlayingEloOfLaterSearches) {
         run("setoption name UCI_Elo value 1350");
         run("setoption name Skill Level value 20");
         for (const std::string& line : c.lines) run(line);
-        EXPECT_EQ(controller.playingEloAskedFor(), c.elo)
+        EXPECT_EQ(controller.settings().playingElo(), c.elo)
             << (c.lines.empty() ? "" : c.lines.back());
     }
 }
