@@ -19,6 +19,8 @@ constexpr int matedIn(int ply) {
 
 // Plies run from 0 at the root to MAX_PLY; no line of the search is longer.
 constexpr int MAX_PLY = 100;
+// Per-ply arrays hold a slot for every ply 0 ... MAX_PLY.
+constexpr int PLY_SLOTS = MAX_PLY + 1;
 
 // A mate at the search's ply limit, the farthest one it can find. Scores from here outward are
 // mate scores: the table keeps them as distances from the storing node, and the pruning rules

@@ -10,8 +10,6 @@
 #include "core/types.h"
 #include "eval/evaluator.h"
 
-constexpr int PLY_SLOTS = MAX_PLY + 1;  // a line of MAX_PLY moves after the move that heads it
-
 // The material a capture wins or loses once both sides have recaptured on its square as long as it
 // pays them: 0 for a move to an empty square, a fixed high score for capturing the king.
 int staticExchange(const Board& board, const Move& move);

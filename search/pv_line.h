@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "core/score.h"
 #include "core/types.h"
-#include "search/move_ordering.h"
 
 struct PvLine {
     std::int32_t length;
