@@ -94,7 +94,7 @@ UciOption UciOption::check(const std::string& name, bool defaultValue,
 
 SpinRange threadsRange() {
     const int usable = platform::usableProcessors();
-    return SpinRange{std::clamp(usable, 1, MAX_THREADS), 1, MAX_THREADS};
+    return SpinRange{std::clamp(usable, 1, MAX_SEARCH_THREADS), 1, MAX_SEARCH_THREADS};
 }
 
 std::vector<UciOption> engineOptions() {

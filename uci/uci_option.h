@@ -22,7 +22,6 @@ struct SpinRange {
     int max;
 };
 
-constexpr int MAX_THREADS = MAX_SEARCH_THREADS;  // every thread a search can use
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 
 inline constexpr SpinRange HASH_RANGE{DEFAULT_HASH_MB, MIN_HASH_MB, MAX_HASH_MB};
