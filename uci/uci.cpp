@@ -62,10 +62,10 @@ UciCommand Uci::parseCommand(const std::string& line) {
     return command;
 }
 
-int Uci::execute() {
+void Uci::execute() {
     if (command > TEST) {
         writeLine("Unknown command(" + currentLine + "). ");
-        return 1;
+        return;
     }
     switch (command) {
         case UCI:
@@ -103,7 +103,6 @@ int Uci::execute() {
         case UNKNOWN:
             break;
     }
-    return 1;
 }
 
 void Uci::writeIdentification() const {

@@ -38,8 +38,8 @@ public:
     UciCommand readCommand();
     // Recognises a line as readCommand does, without reading it.
     UciCommand parseCommand(const std::string& line);
-    // Carries out the command last read or parsed. Always 1.
-    int execute();
+    // Carries out the command last read or parsed.
+    void execute();
 
     // Index of the first option of this name, in any case, or -1.
     int findOption(const std::string& name) const;
