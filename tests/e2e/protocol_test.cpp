@@ -72,9 +72,8 @@ TEST(UciCommand, StillShowsTheDefaultsAfterOptionsChanged) {
     engine.send("uci");
     const std::vector<std::string> reply =
         engine.readUntil([](const std::string& l) { return l == "uciok"; });
-    const std::vector<std::string> lines = expectedOptionLines(8);
-    ASSERT_EQ(reply.size(), lines.size() + 3);
-    for (const std::size_t i : {0, 2, 4, 5, 6}) EXPECT_EQ(reply[i + 2], lines[i]);
+    // Every line as a fresh program gives it, whatever the options' order.
+    EXPECT_EQ(reply, uciReply());
 }
 
 struct UnknownCase {
