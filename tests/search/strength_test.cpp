@@ -38,11 +38,14 @@ TEST(PlayingElo, LimitStrengthTakesPrecedenceOverTheSkillLevel) {
 }
 
 TEST(Weakening, WeakerSettingsSearchShallowerAndChooseMoreWidely) {
-    Weakening previous = weakeningAt(MIN_PLAYING_ELO);
-    EXPECT_GE(previous.depth, 1);
-    EXPECT_GT(previous.lines, 1);
-    for (int elo = MIN_PLAYING_ELO + 50; elo < FULL_STRENGTH_ELO; elo += 50) {
+    const Weakening weakest = weakeningAt(MIN_PLAYING_ELO);
+    const Weakening strongest = weakeningAt(FULL_STRENGTH_ELO - 1);
+    EXPECT_LT(weakest.depth, strongest.depth);
+    EXPECT_GT(weakest.randomCentipawns, strongest.randomCentipawns);
+    Weakening previous = weakest;
+    for (int elo = MIN_PLAYING_ELO + 1; elo < FULL_STRENGTH_ELO; ++elo) {
         const Weakening next = weakeningAt(elo);
+        EXPECT_GT(next.lines, 1) << elo;
         EXPECT_GE(next.depth, previous.depth) << elo;
         EXPECT_LE(next.randomCentipawns, previous.randomCentipawns) << elo;
         previous = next;
