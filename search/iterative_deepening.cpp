@@ -245,7 +245,9 @@ int SearchWorker::iterativeDeepening(Board& board) {
     }
 
     // 13. The main search reports the iteration whose move is played and answers; under "go
-    //     infinite", and while pondering, only once the front end asks for the answer.
+    //     infinite", and while pondering, only once the front end asks for the answer. The node
+    //     count is final before that wait, so it is published for the other threads at once.
+    publishNodeCount();
     waitUntilAnswerWanted();
     if (manager != nullptr) reportAnswer(bestMove, ponderMove);
 

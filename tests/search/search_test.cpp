@@ -13,6 +13,8 @@ constexpr int DETERMINISM_DEPTH = 7;
 #else
 constexpr int DETERMINISM_DEPTH = 10;
 #endif
+// How long a search that holds its answer is watched for not answering.
+constexpr int HOLD_CHECK_MS = 50;
 
 std::string bestMoveLine(const std::string& output) {
     const std::vector<std::string> lines = linesOf(output);
@@ -194,6 +196,9 @@ TEST_F(SearchResults, StopBeforeTheSearchStillAnswersWithTheFirstIteration) {
     EXPECT_NE(lines[n - 3].find(" pv " + move), std::string::npos) << lines[n - 3];
 }
 
+// A search this small publishes its node count first when its iterations are over (it reads the
+// clock, and publishes, every CLOCK_POLL_NODES nodes): from then on it holds its answer, and an
+// answer that was not held would come within a moment.
 TEST_F(SearchResults, HeldSearchAnswersOnlyAfterTheStopRequest) {
     SearchLimits limits = SearchLimits::toDepth(2);
     limits.ponder = true;
@@ -203,12 +208,14 @@ TEST_F(SearchResults, HeldSearchAnswersOnlyAfterTheStopRequest) {
         search->search(Board(), limits);
         finished = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    while (search->publishedNodeCount() == 0 && !finished) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(HOLD_CHECK_MS));
     const bool finishedBeforeStop = finished;
     stop = true;
     worker.join();
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(finishedBeforeStop);
+    EXPECT_LT(search->nodeCount(), SearchTestAccess::CLOCK_POLL_NODES);
     EXPECT_EQ(moveInBestMoveLine(bestMoveLine(output)).size(), 4u) << output;
 }
 
