@@ -13,9 +13,9 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # stockfish is only the referee of the game test: it lists the legal moves of each position.
-# libfathom-dev probes the Syzygy endgame tables, in the 32-bit build from its i386 package.
+# dpkg-dev unpacks Debian's source package of the Syzygy probing library, which the builds compile.
 readonly PACKAGES=(cmake ninja-build make g++ g++-multilib googletest stockfish clang-format
-                   libfathom-dev libfathom-dev:i386)
+                   dpkg-dev)
 readonly ALL_PRESETS=(release release-x86 debug tsan)
 readonly SOURCE_DIRS=(core board eval tablebase search uci bench tests)
 
@@ -39,10 +39,6 @@ install_missing() {
     # shellcheck disable=SC2086
     if [[ $(id -u) -eq 0 ]]; then
         echo "Installing: " $missing
-        # The 32-bit build's libraries are packages of the i386 architecture.
-        if ! dpkg --print-foreign-architectures | grep -qx i386; then
-            dpkg --add-architecture i386
-        fi
         apt-get update
         DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
     else
@@ -91,6 +87,9 @@ check_makefile() {
 }
 
 install_missing
+# Every build compiles the probing library from its source package, fetched here once (and the
+# source lists enabled for it when they are not) so that a missing one stops the run at its start.
+bash tools/fathom_source.sh build/fathom
 check_format
 presets=("$@")
 [[ ${#presets[@]} -eq 0 ]] && presets=("${ALL_PRESETS[@]}")
