@@ -27,6 +27,7 @@ views.play = new PlayController({
   board,
   ui: {
     status: $('#play-status'),
+    info: $('#game-info'),
     moves: $('#play-moves'),
     players: { top: $('#player-top'), bottom: $('#player-bottom') },
   },

@@ -91,6 +91,7 @@ export class PlayController {
     renderMoves(this.#ui.moves, this.game, { current: this.game.length });
     this.#ui.status.textContent = this.#statusText();
     this.#ui.status.dataset.result = this.game.result();
+    this.#ui.info.textContent = this.#gameInfo();
     this.#renderPlayers();
     this.onChange?.();
   }
@@ -182,11 +183,21 @@ export class PlayController {
     return this.game.turn() === this.humanColor ? 'Your move.' : `${this.#engine.name} is thinking…`;
   }
 
+  // What kind of game this is: "Chess960 no. 417 · 5+3 · 1500 Elo".
+  #gameInfo() {
+    if (!this.settings) return '';
+    const { time, elo } = this.settings;
+    let start = this.settings.fen ? 'from a set-up position' : 'standard chess';
+    if (this.chess960Number !== undefined) start = `Chess960 no. ${this.chess960Number}`;
+    const pace = time.clock ? `${time.clock.baseMs / 60_000}+${time.clock.incrementMs / 1000}` : `${time.moveMs / 1000} s per move`;
+    return [start, pace, elo !== undefined ? `${elo} Elo` : 'full strength'].join(' · ');
+  }
+
   #pgnHeaders() {
     const engineName = this.#engine.name + (this.settings.elo !== undefined ? ` (${this.settings.elo} Elo)` : '');
     const time = this.settings.time;
     return {
-      Event: 'Casual game',
+      Event: this.chess960Number !== undefined ? `Chess960 game, start no. ${this.chess960Number}` : 'Casual game',
       Site: 'Galvorin web page',
       White: this.humanColor === 'white' ? 'Player' : engineName,
       Black: this.humanColor === 'black' ? 'Player' : engineName,

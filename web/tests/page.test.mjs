@@ -240,9 +240,10 @@ describe('the page in Chromium', () => {
     await closePage(page);
   });
 
-  test('an illegal drag is refused, a takeback restores the position', async () => {
+  test('an illegal drag is refused, a takeback restores the position, the clock runs', async () => {
     const page = await openPage();
-    await newGame(page, { color: 'white' });
+    await newGame(page, { color: 'white', time: 'clock:1+0' });
+    assert.equal(await page.textContent('#player-top .clock'), '1:00');
     const start = await state(page);
     await drag(page, 'e2', 'e5');
     await page.waitForTimeout(100);
@@ -254,6 +255,31 @@ describe('the page in Chromium', () => {
     await waitForEngineMove(page, 3);
     await page.click('#takeback');
     assert.deepEqual(await state(page), before);
+    assert.ok((await sentLines(page)).some((line) => /^go wtime \d+ btime \d+ winc 0 binc 0$/.test(line)));
+    assert.match(await page.getAttribute('#player-bottom .clock', 'class'), /running/);
+    await closePage(page);
+  });
+
+  test('a pasted PGN is stepped through with the buttons, the keys and the move list', async () => {
+    const page = await openPage();
+    await page.click('.tabs [data-view=analysis]');
+    await page.fill('#pgn-input', '[Event "x"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *');
+    await page.click('#pgn-form button[type=submit]');
+    const ply = () => page.evaluate(() => window.galvorin.views.analysis.ply);
+    assert.equal(await ply(), 0);
+    await page.click('[data-step="1000"]');
+    assert.equal(await ply(), 6);
+    await page.click('[data-step="-1"]');
+    assert.equal((await state(page)).fen, 'r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3');
+    await page.keyboard.press('Home');
+    assert.equal(await ply(), 0);
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await ply(), 1);
+    await page.click('#analysis-moves .move[data-ply="4"]');
+    assert.equal(await page.textContent('#analysis-moves .move.current'), 'Nc6');
+    await page.fill('#pgn-input', '1. e4 e5 2. Ke3 *');
+    await page.click('#pgn-form button[type=submit]');
+    assert.match(await page.textContent('#setup-error'), /illegal move Ke3/);
     await closePage(page);
   });
 
@@ -327,6 +353,7 @@ describe('the page in Chromium', () => {
     await waitForEngineMove(page, 0);
     const sent = await sentLines(page);
     assert.ok(sent.includes('setoption name UCI_Chess960 value true'));
+    assert.match(await page.textContent('#game-info'), /^Chess960 no\. 0 · /);
     assert.ok(sent.some((line) => line.startsWith('position fen bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1')));
     await playMove(page, await pickMove(page));
     await waitForEngineMove(page, 2);
