@@ -55,7 +55,7 @@ function showView(name) {
   }
   for (const panel of document.querySelectorAll('[data-panel]')) panel.hidden = panel.dataset.panel !== name;
   views.analysis.setActive(name === 'analysis');
-  if (name === 'play') views.play.render();
+  if (name === 'play') views.play.resume();
 }
 
 // --- play -------------------------------------------------------------------------------------

@@ -59,6 +59,12 @@ export class PlayController {
     return this.settings !== undefined && !this.game.outcome();
   }
 
+  // Back from the analysis, whose searches took the engine: it thinks again if it is its turn.
+  resume() {
+    this.render();
+    this.#nextTurn();
+  }
+
   // A move the player made on the board (undefined when a promotion was called off).
   onBoardMove(uci) {
     const move = uci && this.playing && this.game.turn() === this.humanColor && this.game.parseUciMove(uci);

@@ -255,6 +255,14 @@ describe('the page in Chromium', () => {
     await waitForEngineMove(page, 3);
     await page.click('#takeback');
     assert.deepEqual(await state(page), before);
+
+    // The analysis takes the engine from the game while the engine is to move; back in the game,
+    // the engine thinks again and moves.
+    await playMove(page, 'g1f3', click);
+    await page.click('.tabs [data-view=analysis]');
+    await page.click('#analysis-toggle');
+    await page.click('.tabs [data-view=play]');
+    await waitForEngineMove(page, 3);
     assert.ok((await sentLines(page)).some((line) => /^go wtime \d+ btime \d+ winc 0 binc 0$/.test(line)));
     assert.match(await page.getAttribute('#player-bottom .clock', 'class'), /running/);
     await closePage(page);
