@@ -217,6 +217,11 @@ function applyEngineChoices() {
 }
 
 for (const select of [$('#threads'), $('#hash')]) select.addEventListener('change', applyEngineChoices);
+// The settings menu closes at a click anywhere else, as menus do.
+document.addEventListener('click', (event) => {
+  const menu = $('.engine-menu');
+  if (menu.open && !menu.contains(event.target)) menu.open = false;
+});
 
 async function startEngine() {
   await engine.start();

@@ -220,6 +220,7 @@ describe('the page in Chromium', () => {
     assert.deepEqual(bestmoves, moves.filter((_, ply) => ply % 2 === 1), 'each engine move is the bestmove it sent');
     assert.ok((await sentLines(page)).some((line) => line === 'go movetime 100'));
 
+    await page.waitForTimeout(300); // the last move's animation
     await page.screenshot({ path: join(ARTIFACTS, 'game.png') });
     // The engine's play varies at a limited strength: a game may end by the rules before the
     // test resigns it.
@@ -296,6 +297,10 @@ describe('the page in Chromium', () => {
     await page.click('.tabs [data-view=analysis]');
     await page.fill('#fen', '7k/1P6/8/8/8/8/8/K7 w - - 0 1');
     await page.click('#fen-form button');
+    const before = await state(page);
+    await drag(page, 'b7', 'b8');
+    await page.click('.promotion', { position: { x: 5, y: 5 } });
+    assert.deepEqual(await state(page), before, 'a click beside the choices calls the promotion off');
     await playMove(page, 'b7b8n');
     const { fen, shown } = await state(page);
     assert.equal(fen.split(' ')[0], '1N5k/8/8/8/8/8/8/K7');
@@ -410,6 +415,7 @@ describe('the page in Chromium', () => {
     assert.ok(boardWidth > viewport * 0.85, `the board takes the width (${boardWidth} of ${viewport})`);
     await playMove(page, 'e2e4', click);
     await waitForEngineMove(page, 1);
+    await page.waitForTimeout(300); // the last move's animation
     await page.screenshot({ path: join(ARTIFACTS, 'phone.png'), fullPage: true });
     await closePage(page);
   });
