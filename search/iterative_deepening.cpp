@@ -40,10 +40,12 @@ int widened(int bound, int delta, int widenings, int direction) {
 
 }  // namespace
 
-void SearchWorker::search(const Board& board, const SearchLimits& searchLimits) {
+void SearchWorker::search(const Board& board, const SearchLimits& searchLimits,
+                          const tablebase::RootRanking& tablebaseRanking) {
     // 1. The search works on its own copy; the caller's board is never touched.
     Board position(board);
     limits = searchLimits;
+    rootRanking = tablebaseRanking;
     scoreForm = search_report::ScoreForm{limits.settings.showWdl, position.fullMoveNumber(),
                                          position.isInsufficientMaterial()};
 
@@ -68,7 +70,7 @@ void SearchWorker::resetPerSearchState() {
     nodes = 0;
     tablebasePieces = tablebase::probedPieces(limits.settings.tablebase);
     // The root ranking's probes are the main search's first hits.
-    tablebaseHits = manager != nullptr ? limits.tablebaseRoot.hits : 0;
+    tablebaseHits = manager != nullptr ? rootRanking.root.hits : 0;
     stopped = false;
     publishNodeCount();
 }
@@ -109,9 +111,16 @@ void SearchWorker::generateRootMoves(Board& board) {
         UndoRecord undo;
         if (!board.makeLegalMove(move, undo)) continue;
         board.unmakeMove(undo);
-        if (limits.allowsAtRoot(move)) list.moves[kept++] = move;
+        if (rootAllows(move)) list.moves[kept++] = move;
     }
     list.count = kept;
+}
+
+// The tables' best moves are among those the go line allows.
+bool SearchWorker::rootAllows(const Move& move) const {
+    if (!rootRanking.root.ranked) return limits.allowsAtRoot(move);
+    return std::any_of(rootRanking.bestMoves.begin(), rootRanking.bestMoves.end(),
+                       [&move](const Move& best) { return identicalMove(best, move); });
 }
 
 void SearchWorker::orderRootMoves(Board& board) {
@@ -427,7 +436,7 @@ search_report::Progress SearchWorker::progressAt(int depth, int selDepthReached)
                                    table->hashFullPermille(),
                                    tablebase::largestPieces() > 0,
                                    reportedTablebaseHits(),
-                                   limits.tablebaseRoot};
+                                   rootRanking.root};
 }
 
 // A line is shown when it says something new: a root move that fails high again in a widened

@@ -96,8 +96,6 @@ struct SearchLimits {
     // When the go arrived, on the wall clock in microseconds. Not part of what a go asks for:
     // equal requests may differ in it.
     std::int64_t arrivalWallMicros = 0;
-    // Set when the search starts (see tablebase::rankRoot); not part of what a go asks for.
-    TablebaseRoot tablebaseRoot;
 
     static SearchLimits toDepth(int depth) {
         SearchLimits limits;
@@ -186,7 +184,7 @@ private:
 inline auto tiedAskedFields(const SearchLimits& limits) {
     const auto& [mode, depth, whiteTime, whiteIncrement, blackTime, blackIncrement, movesToGo,
                  moveTime, nodes, mate, clockDepth, clockNodes, clockMate, searchMoves, ponder,
-                 settings, arrivalWallMicros, tablebaseRoot] = limits;
+                 settings, arrivalWallMicros] = limits;
     return std::tie(mode, depth, whiteTime, whiteIncrement, blackTime, blackIncrement, movesToGo,
                     moveTime, nodes, mate, clockDepth, clockNodes, clockMate, ponder, settings);
 }

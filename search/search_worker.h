@@ -52,8 +52,10 @@ public:
     // One complete search on a copy of board within searchLimits: for the main search, info lines
     // and then one bestmove line (when outputEnabled). A search whose depth loop ends by itself
     // while it ponders, or under "go infinite", holds its final report until it is asked for.
-    // Needs attach() first.
-    void search(const Board& board, const SearchLimits& searchLimits);
+    // Needs attach() first. tablebaseRanking is what the tables said of the root (see
+    // tablebase::rankRoot); a search without tables passes none.
+    void search(const Board& board, const SearchLimits& searchLimits,
+                const tablebase::RootRanking& tablebaseRanking = tablebase::RootRanking());
     int getScore() const { return lastScore; }
     // The bestmove line of the main search's last search, also when outputEnabled was off.
     const std::string& lastAnswer() const { return manager->lastAnswer(); }
@@ -170,6 +172,7 @@ private:
     void waitUntilAnswerWanted() const;
     void resetPerSearchState();
     void generateRootMoves(Board& board);
+    bool rootAllows(const Move& move) const;
     void aspirationWindow(const int* scores, int depth, int& alpha, int& beta);
     bool easyMoveHeld(const Move& easyMove, const Move& bestMove) const;
     void orderRootMoves(Board& board);
@@ -214,6 +217,8 @@ private:
     const int helperNumber;                  // see the constructor
     std::unique_ptr<SearchManager> manager;  // the main search's alone
     SearchLimits limits;                     // of the running search
+    // What the tables said of its root; when they ranked it, the root searches their best moves.
+    tablebase::RootRanking rootRanking;
 
     int lastScore = 0;
     long searchTimeMs = 0;

@@ -62,19 +62,16 @@ void ThreadPool::search(const Board& board, const SearchLimits& limits, Transpos
     main->setHelpers(withHelpers ? this : nullptr);
     // The tables rank the root here, before any helper starts: their root probe may run on one
     // thread only, and every thread searches the root moves it keeps.
-    SearchLimits rooted = limits;
     const tablebase::RootRanking ranking =
         tablebase::rankRoot(board, limits.settings.tablebase, limits.searchMoves);
-    rooted.tablebaseRoot = ranking.root;
-    if (ranking.root.ranked) rooted.searchMoves = ranking.bestMoves;
-    if (withHelpers) startHelpers(board, rooted, table);
-    main->search(board, rooted);
+    if (withHelpers) startHelpers(board, limits, ranking, table);
+    main->search(board, limits, ranking);
     // The main search has asked them already, unless it found nothing to search.
     askHelpersToStop();
 }
 
 void ThreadPool::startHelpers(const Board& board, const SearchLimits& limits,
-                              TranspositionTable* table) {
+                              const tablebase::RootRanking& ranking, TranspositionTable* table) {
     {
         std::unique_lock<std::mutex> lock(mutex);
         helperParked.wait(lock, [this]() { return helpersSearching == 0; });
@@ -83,6 +80,7 @@ void ThreadPool::startHelpers(const Board& board, const SearchLimits& limits,
         // Helpers never read the clock or count nodes for a limit: they search until the main
         // search stops them, or up to the depth it is held to, one root line each.
         helperLimits = limits;
+        helperRanking = ranking;
         if (helperLimits.endsByPolledLimit()) helperLimits.mode = INFINITE;
         helperLimits.settings.multiPv = 1;  // helpers report nothing; one line fills the table best
         for (const std::unique_ptr<SearchWorker>& helper : helperSearches) {
@@ -138,7 +136,7 @@ void ThreadPool::helperLoop(SearchWorker* helper, std::uint64_t searchesSeen) {
             if (ending) return;
             searchesSeen = searchNumber;
         }
-        helper->search(position, helperLimits);
+        helper->search(position, helperLimits, helperRanking);
         {
             std::lock_guard<std::mutex> lock(mutex);
             --helpersSearching;

@@ -50,7 +50,8 @@ public:
     std::uint64_t totalNodes();
 
 private:
-    void startHelpers(const Board& board, const SearchLimits& limits, TranspositionTable* table);
+    void startHelpers(const Board& board, const SearchLimits& limits,
+                      const tablebase::RootRanking& ranking, TranspositionTable* table);
     void helperLoop(SearchWorker* helper, std::uint64_t searchesSeen);
     void endHelpers();
 
@@ -58,13 +59,14 @@ private:
     std::vector<std::unique_ptr<SearchWorker>> helperSearches;
     std::vector<std::thread> helperThreads;
 
-    // Guards everything below except helperStop; the helpers read position and helperLimits only
-    // while searching, and they change only while the helpers are parked.
+    // Guards everything below except helperStop; the helpers read position, helperLimits and
+    // helperRanking only while searching, and they change only while the helpers are parked.
     std::mutex mutex;
     std::condition_variable searchStarted;
     std::condition_variable helperParked;
     Board position;
     SearchLimits helperLimits;
+    tablebase::RootRanking helperRanking;
     std::uint64_t searchNumber = 0;
     int helpersSearching = 0;
     bool ending = false;

@@ -114,7 +114,8 @@ struct RootRanking {
     std::vector<Move> bestMoves;
 };
 
-// At the start of a search, by the one thread that starts it.
+// At the start of a search, by the one thread that starts it; each search thread keeps the
+// ranking beside its limits, which stay what the GUI asked for.
 RootRanking rankRoot(const Board& board, const TablebaseSettings& settings,
                      const std::vector<Move>& searchMoves);
 

@@ -232,6 +232,42 @@ TEST_F(TablebaseTest, RootRankingKeepsExactlyTheWinningMoves) {
     EXPECT_EQ(kept, winning);
 }
 
+// The ranking of the root that the search keeps: the best of the moves the go line allows, with
+// the score of their outcome and the probes it took; nothing beyond the probe limit.
+TEST_F(TablebaseTest, TheRootRankingKeepsTheBestOfTheAllowedMoves) {
+    tablebase::load(syzygyTablesFolder());
+    const Board board = boardFromFen("8/8/8/8/8/2k5/8/KR6 w - - 0 1");
+    const auto textOf = [](const std::vector<Move>& moves) {
+        std::set<std::string> texts;
+        for (const Move& move : moves) texts.insert(moveToText(move));
+        return texts;
+    };
+    const struct {
+        std::vector<Move> allowed;
+        std::set<std::string> best;
+        int score;
+    } cases[] = {
+        {{moveOf("b1b3"), moveOf("b1b8")}, {"b1b8"}, tablebaseWinIn(0)},
+        {{moveOf("b1b3"), moveOf("b1b4")}, {"b1b3", "b1b4"}, 0},
+    };
+    for (const auto& c : cases) {
+        const tablebase::RootRanking ranking =
+            tablebase::rankRoot(board, TablebaseSettings(), c.allowed);
+        EXPECT_TRUE(ranking.root.ranked);
+        EXPECT_EQ(textOf(ranking.bestMoves), c.best);
+        EXPECT_EQ(ranking.root.score, c.score);
+        EXPECT_EQ(ranking.root.hits, static_cast<std::uint64_t>(board.countLegalMoves()));
+    }
+    const tablebase::RootRanking everyMove = tablebase::rankRoot(board, TablebaseSettings(), {});
+    EXPECT_EQ(everyMove.bestMoves.size(), 12u);
+    TablebaseSettings twoPieces;
+    twoPieces.probeLimit = 2;
+    const tablebase::RootRanking beyond = tablebase::rankRoot(board, twoPieces, {});
+    EXPECT_FALSE(beyond.root.ranked);
+    EXPECT_TRUE(beyond.bestMoves.empty());
+    EXPECT_EQ(beyond.root.hits, 0u);
+}
+
 // With 60 plies on the fifty-move counter, a win 56 plies from its next capture or pawn move comes
 // too late: a draw under the rule, a win without it.
 TEST_F(TablebaseTest, AWinBeyondTheFiftyMoveRuleIsADrawUnderIt) {
