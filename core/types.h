@@ -152,6 +152,11 @@ struct Move {
 
 inline constexpr Move NO_MOVE{NO_SQUARE, NO_SQUARE, EMPTY, 0, 0};
 
+// Whether a move is there at all, not NO_MOVE.
+constexpr bool hasMove(const Move& move) {
+    return move.from != NO_SQUARE;
+}
+
 // Moves are the same move when they join the same two squares.
 constexpr bool sameMove(const Move& a, const Move& b) {
     return a.from == b.from && a.to == b.to;

@@ -29,7 +29,7 @@ inline bool isCaptureOrPromotion(const Board& board, const Move& move) {
 // The moves that killers and history learn from: quiet, not en passant, no promotion, with an
 // origin. Asked before the move is made.
 inline bool isQuietRefutation(const Board& board, const Move& move) {
-    return move.from != NO_SQUARE && !isCaptureOrPromotion(board, move);
+    return hasMove(move) && !isCaptureOrPromotion(board, move);
 }
 
 // A pawn of either colour one step from promotion: several prunings are too risky then.
@@ -153,10 +153,6 @@ inline bool boundSettles(const HashEntry& entry, int alpha, int beta) {
 inline Move hashMoveOf(const HashEntry& entry) {
     if (entry.from == NO_SQUARE) return NO_MOVE;
     return Move{entry.from, entry.to, entry.promotion, 0, MOVE_HASH};
-}
-
-inline bool hasMove(const Move& move) {
-    return move.from != NO_SQUARE;
 }
 
 }  // namespace search_facts

@@ -45,16 +45,15 @@ bool MovePicker::next(Move& move) {
 // only when it would search it anyway: a quiet move stored by the main search would make it follow
 // quiet moves, level after level, as far as the ply limit.
 bool MovePicker::hashMovePlayable() const {
-    if (hashMove.from == NO_SQUARE || !board.isPseudoLegal(hashMove)) return false;
+    if (!hasMove(hashMove) || !board.isPseudoLegal(hashMove)) return false;
     return !quiescenceForm || inCheck || isCaptureOrPromotion(board, hashMove);
 }
 
 // A killer is offered only as a quiet move that is playable here; a capture on its squares is
 // found by the capture stage.
 bool MovePicker::killerPlayable(const Move& killer) const {
-    return killer.from != NO_SQUARE && !identicalMove(killer, hashMove) &&
-           !isCapture(board, killer) && !isEnPassantCapture(board, killer) &&
-           board.isPseudoLegal(killer);
+    return hasMove(killer) && !identicalMove(killer, hashMove) && !isCapture(board, killer) &&
+           !isEnPassantCapture(board, killer) && board.isPseudoLegal(killer);
 }
 
 // The moves handed out before the quiet stage, which it must not hand out again.

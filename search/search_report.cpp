@@ -115,7 +115,7 @@ std::string lineStatement(const Progress& progress, const ScoreForm& form, const
 
 void reportLine(const Progress& progress, const ScoreForm& form, const PvLine& line, int score,
                 const Window& window) {
-    if (line.length == 0 || !search_facts::hasMove(line.moves[0])) return;
+    if (line.length == 0 || !hasMove(line.moves[0])) return;
     writeLine(depthsText(progress.depth, progress.selDepth));
     writeLine(depthText(progress.depth) + scoreText(progress, score, window, form) +
               scoredCountsText(progress) + pvText(line));
@@ -143,9 +143,9 @@ void reportPassDone(const Progress& progress) {
 }
 
 std::string answerLine(const Move& bestMove, const Move& ponderMove) {
-    if (!search_facts::hasMove(bestMove)) return "bestmove (none)";
+    if (!hasMove(bestMove)) return "bestmove (none)";
     std::string line = "bestmove " + moveToText(bestMove);
-    if (search_facts::hasMove(ponderMove)) line += " ponder " + moveToText(ponderMove);
+    if (hasMove(ponderMove)) line += " ponder " + moveToText(ponderMove);
     return line;
 }
 

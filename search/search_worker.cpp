@@ -89,6 +89,6 @@ void SearchWorker::updatePv(PvLine& parentLine, const Move& move, const PvLine& 
 void SearchWorker::storeResult(Key key, int best, int startAlpha, int depth, int ply,
                                const Move& bestMove) {
     const bool exact = best > startAlpha;
-    assert(exact || !search_facts::hasMove(bestMove));
+    assert(exact || !hasMove(bestMove));
     table->store(key, best, depth, ply, exact ? BOUND_EXACT : BOUND_UPPER, bestMove);
 }

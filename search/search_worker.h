@@ -252,7 +252,7 @@ private:
 template <typename ShallowSearch>
 bool SearchWorker::deepenForTableMove(const NodeInfo& node, Key key, int depth, int minDepth,
                                       int ply, Move& hashMove, ShallowSearch shallowSearch) {
-    if (depth < minDepth || node.inCheck || search_facts::hasMove(hashMove)) return true;
+    if (depth < minDepth || node.inCheck || hasMove(hashMove)) return true;
     shallowSearch();
     if (mustStop()) return false;
     hashMove = storedMove(key, ply);

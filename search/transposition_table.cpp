@@ -245,7 +245,7 @@ void TranspositionTable::store(Key key, int score, int depth, int ply, int flags
         if (words.key() == 0 || words.key() == k) {
             // A result without a move keeps the move the same position stored before. An empty
             // slot has none: its zeroed bytes must not turn into a move a1a1.
-            if (move.from == NO_SQUARE && words.key() == k) {
+            if (!hasMove(move) && words.key() == k) {
                 kept = Move{words.from(), words.to(), words.promotion(), 0, MOVE_HASH};
             }
             target = &slot;
