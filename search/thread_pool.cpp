@@ -20,15 +20,15 @@ void ThreadPool::resize(int threadCount) {
     if (wanted == size()) return;
     endHelpers();
     for (int number = 1; number < wanted; ++number) {
-        helperSearches.push_back(std::make_unique<SearchWorker>(number));
+        helperWorkers.push_back(std::make_unique<SearchWorker>(number));
     }
     for (int index = 0; index + 1 < wanted; ++index) {
         try {
-            helperThreads.emplace_back(&ThreadPool::helperLoop, this, helperSearches[index].get(),
+            helperThreads.emplace_back(&ThreadPool::helperLoop, this, helperWorkers[index].get(),
                                        searchNumber);
         } catch (const std::system_error&) {
             // The system gives no more threads: search with the helpers it gave.
-            helperSearches.resize(helperThreads.size());
+            helperWorkers.resize(helperThreads.size());
             return;
         }
     }
@@ -45,7 +45,7 @@ void ThreadPool::endHelpers() {
     searchStarted.notify_all();
     for (std::thread& thread : helperThreads) thread.join();
     helperThreads.clear();
-    helperSearches.clear();
+    helperWorkers.clear();
     ending = false;
 }
 
@@ -58,7 +58,7 @@ void ThreadPool::search(const Board& board, const SearchLimits& limits, Transpos
     // weakened search runs alone: helpers would fill the table from deeper than it may look, and
     // its strength would then depend on the thread count.
     const bool stoppedAlready = stopRequested != nullptr && stopRequested->load();
-    const bool withHelpers = !helperSearches.empty() && !stoppedAlready && !limits.weakened();
+    const bool withHelpers = !helperWorkers.empty() && !stoppedAlready && !limits.weakened();
     main->setHelpers(withHelpers ? this : nullptr);
     // The tables rank the root here, before any helper starts: their root probe may run on one
     // thread only, and every thread searches the root moves it keeps.
@@ -83,13 +83,13 @@ void ThreadPool::startHelpers(const Board& board, const SearchLimits& limits,
         helperRanking = ranking;
         if (helperLimits.endsByPolledLimit()) helperLimits.mode = INFINITE;
         helperLimits.settings.multiPv = 1;  // helpers report nothing; one line fills the table best
-        for (const std::unique_ptr<SearchWorker>& helper : helperSearches) {
+        for (const std::unique_ptr<SearchWorker>& helper : helperWorkers) {
             helper->attach(table, &helperStop);
             // The main search counts the helpers' published nodes from its first node on, before
             // a woken helper has started counting anew: the last search's count must not be there.
             helper->clearNodeCount();
         }
-        helpersSearching = static_cast<int>(helperSearches.size());
+        helpersSearching = static_cast<int>(helperWorkers.size());
         ++searchNumber;
     }
     searchStarted.notify_all();
@@ -111,7 +111,7 @@ std::uint64_t ThreadPool::totalNodes() {
 
 std::uint64_t ThreadPool::helperNodes() const {
     std::uint64_t total = 0;
-    for (const std::unique_ptr<SearchWorker>& helper : helperSearches) {
+    for (const std::unique_ptr<SearchWorker>& helper : helperWorkers) {
         total += helper->publishedNodeCount();
     }
     return total;
@@ -119,7 +119,7 @@ std::uint64_t ThreadPool::helperNodes() const {
 
 std::uint64_t ThreadPool::helperTablebaseHits() const {
     std::uint64_t total = 0;
-    for (const std::unique_ptr<SearchWorker>& helper : helperSearches) {
+    for (const std::unique_ptr<SearchWorker>& helper : helperWorkers) {
         total += helper->publishedTablebaseHits();
     }
     return total;

@@ -26,10 +26,10 @@ public:
     // Between searches only: the main search plus threadCount - 1 helpers, held to
     // 1 ... MAX_SEARCH_THREADS.
     void resize(int threadCount);
-    int size() const { return static_cast<int>(helperSearches.size()) + 1; }
+    int size() const { return static_cast<int>(helperWorkers.size()) + 1; }
 
-    // The search that reports.
-    SearchWorker& mainSearch() { return *main; }
+    // The worker of the main search, the one that reports and answers.
+    SearchWorker& mainWorker() { return *main; }
 
     // One search of board within limits in the calling thread, with the helpers beside it;
     // ponderHit ends its pondering. Returns once the main search has answered, when helpers may
@@ -56,7 +56,7 @@ private:
     void endHelpers();
 
     std::unique_ptr<SearchWorker> main;
-    std::vector<std::unique_ptr<SearchWorker>> helperSearches;
+    std::vector<std::unique_ptr<SearchWorker>> helperWorkers;
     std::vector<std::thread> helperThreads;
 
     // Guards everything below except helperStop; the helpers read position, helperLimits and

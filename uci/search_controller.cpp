@@ -134,7 +134,7 @@ void SearchController::runTickets(const SearchRequest& run) {
         }
         runSearch(run);
         if (stoppedBeforeStart)
-            stoppedAnswer = run.refused ? REFUSED_ANSWER : threadPool.mainSearch().lastAnswer();
+            stoppedAnswer = run.refused ? REFUSED_ANSWER : threadPool.mainWorker().lastAnswer();
     }
 }
 
@@ -196,7 +196,7 @@ void SearchController::newGame() {
 // Each game gets a choice sequence of its own, so that a person who replays the same moves does
 // not meet the same game again.
 void SearchController::seedNewGame() {
-    threadPool.mainSearch().seedChoice(static_cast<std::uint64_t>(wallTimeMicros()));
+    threadPool.mainWorker().seedChoice(static_cast<std::uint64_t>(wallTimeMicros()));
 }
 
 void SearchController::runPerft(int depth) {

@@ -153,14 +153,14 @@ TEST_F(WeakenedSearch, SearchesAloneWhateverTheThreadCount) {
         restart();
         ThreadPool pool;
         pool.resize(threadCounts[i]);
-        pool.mainSearch().seedChoice(5);
-        pool.mainSearch().outputEnabled = false;
+        pool.mainWorker().seedChoice(5);
+        pool.mainWorker().outputEnabled = false;
         SearchLimits limits = SearchLimits::toDepth(MAX_SEARCH_DEPTH);
         limits.settings.limitStrength = true;
         limits.settings.uciElo = elo;
         pool.search(boardFromFen(MIDDLE_GAME), limits, table.get(), &stop);
         nodes[i] = pool.totalNodes();
-        answers[i] = pool.mainSearch().lastAnswer();
+        answers[i] = pool.mainWorker().lastAnswer();
     }
     EXPECT_EQ(nodes[1], nodes[0]);
     EXPECT_EQ(answers[1], answers[0]);

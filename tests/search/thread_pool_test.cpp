@@ -99,7 +99,7 @@ TEST_F(ThreadPoolTest, ReportsCountTheNodesOfEveryThreadAndOneAnswerComes) {
         EXPECT_EQ(linesOf(output).back().rfind("bestmove ", 0), 0u) << count;
         // The answer waits for the helpers to park, so the final report counts all their nodes.
         EXPECT_EQ(lastReportedNodes(output), pool.totalNodes()) << count;
-        EXPECT_GT(pool.totalNodes(), pool.mainSearch().nodeCount()) << count;
+        EXPECT_GT(pool.totalNodes(), pool.mainWorker().nodeCount()) << count;
         // It answers with the line it reports last.
         EXPECT_EQ(linesOf(output).back(), answerOfLine(lastLineWith(output, " pv "))) << count;
     }
@@ -126,7 +126,7 @@ TEST_F(ThreadPoolTest, StopEndsAnInfiniteSearchOfEveryThread) {
         std::thread stopper([this, count]() {
             // The stop comes once the search is under way: once its helpers, or the main search
             // alone, have published nodes.
-            while ((count > 1 ? pool.helperNodes() : pool.mainSearch().publishedNodeCount()) == 0)
+            while ((count > 1 ? pool.helperNodes() : pool.mainWorker().publishedNodeCount()) == 0)
                 std::this_thread::yield();
             stop = true;
         });
