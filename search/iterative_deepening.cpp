@@ -70,7 +70,7 @@ void SearchWorker::resetPerSearchState() {
     nodes = 0;
     tablebasePieces = tablebase::probedPieces(limits.settings.tablebase);
     // The root ranking's probes are the main search's first hits.
-    tablebaseHits = manager != nullptr ? rootRanking.root.hits : 0;
+    tablebaseHits = isMainSearch() ? rootRanking.root.hits : 0;
     stopped = false;
     publishNodeCount();
 }
@@ -88,11 +88,11 @@ bool SearchWorker::skipsIteration(int depth) const {
 }
 
 std::uint64_t SearchWorker::reportedNodes() const {
-    return nodes + (manager != nullptr ? manager->helperNodes() : 0);
+    return nodes + (isMainSearch() ? manager->helperNodes() : 0);
 }
 
 std::uint64_t SearchWorker::reportedTablebaseHits() const {
-    return tablebaseHits + (manager != nullptr ? manager->helperTablebaseHits() : 0);
+    return tablebaseHits + (isMainSearch() ? manager->helperTablebaseHits() : 0);
 }
 
 void SearchWorker::generateRootMoves(Board& board) {
@@ -165,7 +165,7 @@ int SearchWorker::iterativeDeepening(Board& board) {
     //    more, as far as there are root moves; only the ones MultiPV asks for are reported.
     //    Helpers search one line each.
     const Weakening weakening = weakeningAt(limits.settings.playingElo());
-    if (manager != nullptr) manager->planLines(limits, weakening, list.count);
+    if (isMainSearch()) manager->planLines(limits, weakening, list.count);
 
     // 4. Easy move: one far ahead of all others after the capture search may be played early on
     //    the clock, once the deeper iterations confirm it.
@@ -185,7 +185,7 @@ int SearchWorker::iterativeDeepening(Board& board) {
     completed.selDepth = 0;
     completed.alpha = alpha;
     completed.beta = beta;
-    if (manager != nullptr) manager->forgetShownLine();
+    if (isMainSearch()) manager->forgetShownLine();
     const int lastDepth =
         std::min(limits.depthBound(), limits.weakened() ? weakening.depth : MAX_PLY);
     for (int depth = 1; depth <= lastDepth; ++depth) {
@@ -246,7 +246,7 @@ int SearchWorker::iterativeDeepening(Board& board) {
 
     // 12. A weakened search plays one of the better lines of its last iteration, chosen at
     //     random; that line is then reported first, as the one played.
-    if (limits.weakened() && manager != nullptr && manager->keptLineCount() > 1) {
+    if (limits.weakened() && isMainSearch() && manager->keptLineCount() > 1) {
         const RankedLine& played = manager->playWeakenedChoice(weakening.randomCentipawns);
         bestMove = played.line.moves[0];
         bestMove.score = played.score;
@@ -258,7 +258,7 @@ int SearchWorker::iterativeDeepening(Board& board) {
     //     count is final before that wait, so it is published for the other threads at once.
     publishNodeCount();
     waitUntilAnswerWanted();
-    if (manager != nullptr) reportAnswer(bestMove, ponderMove);
+    if (isMainSearch()) reportAnswer(bestMove, ponderMove);
 
     // 14. The score of the move played, for the caller.
     return bestMove.score;
@@ -313,7 +313,7 @@ int SearchWorker::searchRootMove(Board& board, const Move& move, const MoveFacts
 }
 
 int SearchWorker::searchLines(Board& board, int& alpha, int& beta, int depth) {
-    if (manager != nullptr) manager->startIteration();
+    if (isMainSearch()) manager->startIteration();
     const int best = searchRoot(board, alpha, beta, depth);
     if (!ranksLines() || stopped) return best;
     manager->chooseLine(rootLine, best);

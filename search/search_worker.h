@@ -135,7 +135,7 @@ private:
     int searchRoot(Board& board, int& alpha, int& beta, int depth);
     // The reports, by the main search when outputEnabled: a single line searched in the window
     // lower ... upper, and the kept lines of a MultiPV iteration.
-    bool reports() const { return manager != nullptr && outputEnabled; }
+    bool reports() const { return isMainSearch() && outputEnabled; }
     search_report::Progress progressAt(int depth, int selDepthReached) const;
     void reportLine(const PvLine& line, int score, int depth, int selDepthReached, int lower,
                     int upper);
@@ -207,9 +207,11 @@ private:
     // MultiPV: line 1 is searched as a single-line search searches it; each further line searches
     // the root moves not chosen yet with a full window, and the lines are then ranked by score.
     int searchLines(Board& board, int& alpha, int& beta, int depth);
-    bool ranksLines() const { return manager != nullptr && manager->ranksLines(); }
+    // The main search alone has a manager: it reports, ranks the lines and answers.
+    bool isMainSearch() const { return manager != nullptr; }
+    bool ranksLines() const { return isMainSearch() && manager->ranksLines(); }
     bool chosenAlready(const Move& move) const {
-        return manager != nullptr && manager->chosenAlready(move);
+        return isMainSearch() && manager->chosenAlready(move);
     }
 
     // How the reports of this search write its scores: set from the limits and the root position.
