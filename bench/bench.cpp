@@ -144,7 +144,7 @@ bool parallelSearch(ThreadPool& pool, const char* fen, long moveTimeMs, std::uin
     const std::unique_ptr<TranspositionTable> table = freshBenchTable(PARALLEL_TABLE_MB);
     if (!table) return false;
     std::atomic<bool> stop{false};
-    pool.mainWorker().outputEnabled = false;
+    pool.mainWorker().silence();
     SearchLimits limits;
     limits.mode = INFINITE;
     Board board;

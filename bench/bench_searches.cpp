@@ -59,7 +59,7 @@ std::unique_ptr<SearchWorker> quietSearch(TranspositionTable& table,
                                           const std::atomic<bool>& stop) {
     auto search = std::make_unique<SearchWorker>();
     search->attach(&table, &stop);
-    search->outputEnabled = false;
+    search->silence();
     return search;
 }
 

@@ -50,14 +50,14 @@ public:
     SearchWorker& operator=(const SearchWorker&) = delete;
 
     // One complete search on a copy of board within searchLimits: for the main search, info lines
-    // and then one bestmove line (when outputEnabled). A search whose depth loop ends by itself
+    // and then one bestmove line, unless silenced. A search whose depth loop ends by itself
     // while it ponders, or under "go infinite", holds its final report until it is asked for.
     // Needs attach() first. tablebaseRanking is what the tables said of the root (see
     // tablebase::rankRoot); a search without tables passes none.
     void search(const Board& board, const SearchLimits& searchLimits,
                 const tablebase::RootRanking& tablebaseRanking = tablebase::RootRanking());
     int getScore() const { return lastScore; }
-    // The bestmove line of the main search's last search, also when outputEnabled was off.
+    // The bestmove line of the main search's last search, also of a silenced one.
     const std::string& lastAnswer() const { return manager->lastAnswer(); }
     // Seeds the main search's random choice of a weakened search (see SearchManager).
     void seedChoice(std::uint64_t seed) { manager->seedChoice(seed); }
@@ -94,8 +94,9 @@ public:
     void setHelpers(ThreadPool* pool) { manager->setHelpers(pool); }
     int threadNumber() const { return helperNumber; }
 
-    // Whether the main search prints its reports and answer; a helper never prints.
-    bool outputEnabled = true;
+    // The main search prints no reports and no answer from now on, as the benchmark's and the
+    // tests' searches need; a helper never prints.
+    void silence() { outputEnabled = false; }
 
 private:
     // The tests that call one node's search or start the clock by hand reach in through it.
@@ -216,7 +217,8 @@ private:
 
     // How the reports of this search write its scores: set from the limits and the root position.
     search_report::ScoreForm scoreForm{false, 0, false};
-    const int helperNumber;                  // see the constructor
+    const int helperNumber;  // see the constructor
+    bool outputEnabled = true;
     std::unique_ptr<SearchManager> manager;  // the main search's alone
     SearchLimits limits;                     // of the running search
     // What the tables said of its root; when they ranked it, the root searches their best moves.

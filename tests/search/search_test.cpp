@@ -328,7 +328,7 @@ TEST_F(SearchResults, SecondSearchOfAPositionCostsAboutAsMuchAsTheFirst) {
     constexpr int DEPTH = 5;
     for (const char* fen : endings) {
         restart();
-        search->outputEnabled = false;
+        search->silence();
         searchToDepth(fen, DEPTH);
         const std::uint64_t first = search->nodeCount();
         table->newSearch();
@@ -353,7 +353,7 @@ TEST_F(SearchResults, TableHasNoFalseHitsAtTheSmallestAndAtALargeSize) {
         ASSERT_TRUE(audited) << failure;
         audited->enableAudit();
         search->attach(audited.get(), &stop);
-        search->outputEnabled = false;
+        search->silence();
         searchToDepth(PAWN_AND_ROOK_ENDING_FEN, AUDIT_DEPTH);
         const TranspositionTable::ProbeAudit& audit = audited->audit();
         EXPECT_GE(audit.probes, MIN_PROBES) << sizeMb << " MB";

@@ -86,7 +86,7 @@ protected:
     // The moves the search plays from the start position, one move per side for plies plies.
     std::vector<std::string> playFromStart(std::uint64_t seed, int elo, int plies) {
         search->seedChoice(seed);
-        search->outputEnabled = false;
+        search->silence();
         Board board;
         std::vector<std::string> moves;
         SearchLimits limits = SearchLimits::toDepth(MAX_SEARCH_DEPTH);
@@ -154,7 +154,7 @@ TEST_F(WeakenedSearch, SearchesAloneWhateverTheThreadCount) {
         ThreadPool pool;
         pool.resize(threadCounts[i]);
         pool.mainWorker().seedChoice(5);
-        pool.mainWorker().outputEnabled = false;
+        pool.mainWorker().silence();
         SearchLimits limits = SearchLimits::toDepth(MAX_SEARCH_DEPTH);
         limits.settings.limitStrength = true;
         limits.settings.uciElo = elo;
@@ -210,7 +210,8 @@ protected:
         weakest = std::make_unique<SearchWorker>();
         full->attach(fullTable.get(), nullptr);
         weakest->attach(weakTable.get(), nullptr);
-        full->outputEnabled = weakest->outputEnabled = false;
+        full->silence();
+        weakest->silence();
         weakest->seedChoice(2024);
     }
 
