@@ -24,8 +24,9 @@ void* allocateLargeZeroed(std::size_t bytes, std::string& failure);
 // Gives back memory of allocateLargeZeroed, by its address and size.
 void releaseLarge(void* start, std::size_t bytes);
 
-// A file mapped for reading. opened tells whether it could be opened; bytes is null (and length
-// 0) when it is empty or cannot be mapped.
+// A file mapped for reading. opened tells whether it could be opened, plainFile whether it is a
+// file of data (not a folder, a device or a named pipe, which is opened without waiting for a
+// writer and never read); bytes is null (and length 0) when it is empty or cannot be mapped.
 class MappedFile {
 public:
     explicit MappedFile(const std::string& path);
@@ -34,8 +35,25 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
 
     bool opened = false;
+    bool plainFile = false;
     const unsigned char* bytes = nullptr;
     std::size_t length = 0;
+};
+
+// What tells the file at path from another, and from itself before it changed: its identity on
+// the system, its size and its modification time, as text; empty when it cannot be read.
+std::string fileState(const std::string& path);
+
+// While one lives, whatever is written on standard error goes nowhere (it is not kept).
+class SilencedStandardError {
+public:
+    SilencedStandardError();
+    ~SilencedStandardError();
+    SilencedStandardError(const SilencedStandardError&) = delete;
+    SilencedStandardError& operator=(const SilencedStandardError&) = delete;
+
+private:
+    int saved = -1;
 };
 
 enum class FolderListing { LISTED, MISSING, NOT_A_FOLDER, UNREADABLE };

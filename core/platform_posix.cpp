@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -89,11 +90,11 @@ void releaseLarge(void* start, std::size_t bytes) {
 }
 
 MappedFile::MappedFile(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (descriptor < 0) return;
     struct stat status;
-    if (::fstat(descriptor, &status) == 0 && status.st_size > 0 &&
-        static_cast<std::uint64_t>(status.st_size) <= SIZE_MAX) {
+    plainFile = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if (plainFile && status.st_size > 0 && static_cast<std::uint64_t>(status.st_size) <= SIZE_MAX) {
         void* mapped = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ,
                               MAP_PRIVATE, descriptor, 0);
         if (mapped != MAP_FAILED) {
@@ -107,6 +108,33 @@ MappedFile::MappedFile(const std::string& path) {
 
 MappedFile::~MappedFile() {
     if (bytes != nullptr) ::munmap(const_cast<unsigned char*>(bytes), length);
+}
+
+std::string fileState(const std::string& path) {
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) return std::string();
+    return std::to_string(status.st_dev) + ' ' + std::to_string(status.st_ino) + ' ' +
+           std::to_string(status.st_size) + ' ' + std::to_string(status.st_mtim.tv_sec) + '.' +
+           std::to_string(status.st_mtim.tv_nsec);
+}
+
+SilencedStandardError::SilencedStandardError() {
+    std::fflush(stderr);
+    const int sink = ::open("/dev/null", O_WRONLY);
+    if (sink < 0) return;
+    saved = ::dup(STDERR_FILENO);
+    if (saved >= 0 && ::dup2(sink, STDERR_FILENO) < 0) {
+        ::close(saved);
+        saved = -1;
+    }
+    ::close(sink);
+}
+
+SilencedStandardError::~SilencedStandardError() {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
 }
 
 FolderListing listFolder(const std::string& folder, std::vector<std::string>& names) {

@@ -19,20 +19,32 @@ namespace {
 constexpr int WIN_RANK = 1000;
 constexpr int WIN_WITHIN_RULE_RANK = WIN_RANK - 100;
 
-// The set handed to the library: the largest table probed (0 for none) and, when some table was
-// refused, the private folder of links to the accepted ones that the library reads instead of the
-// user's folders.
+// The library keeps one set of tables for the process, and some things it cannot do:
+// - be started again after its tb_free (it writes into the memory that freed), so tb_free is
+//   called only once, at the end of the program;
+// - take a path list with an empty folder at an end (it counts one folder more than it keeps and
+//   reads past its copy of the list), so it gets the folders joined anew;
+// - unmap a table quietly: it writes "munmap: ..." on standard error for every table it unmaps,
+//   also when that worked, whenever it is started again or freed.
+// A tb_init with a path frees the set it had and takes the new one, whose tables are mapped and
+// set up at their first probe, under the library's own lock (see docs/design.md).
 //
-// The library cannot be freed and loaded again (its tb_free followed by tb_init crashes, and so
-// does a tb_init with an empty path followed by another), but a tb_init with a path replaces the
-// tables it had. So tables are only ever replaced, or left loaded unprobed, and never freed: they
-// go with the process.
-struct LoadedSet {
+// The set the library holds: the state of the files it was given (the folders, and the identity,
+// size and time of each table file found in them), the lines its load answered, the largest
+// win/draw/loss table in it and, when some table was refused, the private folder of links to the
+// accepted ones that the library reads instead of the user's folders.
+struct LibrarySet {
+    std::string filesState;
+    std::vector<std::string> answer;
     int largest = 0;
     std::string linkFolder;
     std::vector<std::string> links;
 };
-LoadedSet loaded;
+LibrarySet held;
+bool libraryStarted = false;
+// The largest table probed: the held set's while the last path named it, 0 after one that named
+// no tables (the held set then stays with the library, unprobed, until another replaces it).
+int probedLargest = 0;
 
 std::vector<std::string> splitPathList(const std::string& pathList) {
     std::vector<std::string> folders;
@@ -43,12 +55,30 @@ std::vector<std::string> splitPathList(const std::string& pathList) {
     return folders;
 }
 
+std::string joinedPathList(const std::vector<std::string>& folders) {
+    std::string joined;
+    for (const std::string& folder : folders) {
+        if (!joined.empty()) joined += platform::pathListSeparator();
+        joined += folder;
+    }
+    return joined;
+}
+
 struct FoundTable {
     std::string name;
     std::string path;
     TableMaterial material;
     TableKind kind;
 };
+
+std::string filesStateOf(const std::vector<std::string>& folders,
+                         const std::vector<FoundTable>& found) {
+    std::string state = joinedPathList(folders);
+    for (const FoundTable& table : found) {
+        state += '\n' + table.path + ' ' + platform::fileState(table.path);
+    }
+    return state;
+}
 
 // The table files of one folder by name, in the order of the folder's listing; a line in messages
 // when the folder cannot be read or holds none.
@@ -80,27 +110,28 @@ std::vector<FoundTable> tablesInFolder(const std::string& folder,
     return found;
 }
 
-// The links go with the set they served; a table the library has open stays readable.
-void removeLinks() {
-    for (const std::string& link : loaded.links) platform::removeFile(link);
-    if (!loaded.linkFolder.empty()) platform::removeFolder(loaded.linkFolder);
-    loaded = LoadedSet();
+// The links go with the set they served, once the library holds another or none.
+void removeLinks(const LibrarySet& set) {
+    for (const std::string& link : set.links) platform::removeFile(link);
+    if (!set.linkFolder.empty()) platform::removeFolder(set.linkFolder);
 }
 
-// A private folder with a link to each accepted file; empty when it cannot be made.
-std::string linkAccepted(const std::vector<FoundTable>& accepted) {
+// A private folder with a link to each accepted file, noted in set; false when it cannot be made.
+bool linkAccepted(const std::vector<FoundTable>& accepted, LibrarySet& set) {
     const std::string folder = platform::makePrivateFolder("galvorin-syzygy-");
-    if (folder.empty()) return folder;
-    loaded.linkFolder = folder;
+    if (folder.empty()) return false;
+    set.linkFolder = folder;
     for (const FoundTable& table : accepted) {
         const std::string link = folder + "/" + table.name;
         if (!platform::linkFile(table.path, link)) {
-            removeLinks();
-            return std::string();
+            removeLinks(set);
+            set.linkFolder.clear();
+            set.links.clear();
+            return false;
         }
-        loaded.links.push_back(link);
+        set.links.push_back(link);
     }
-    return folder;
+    return true;
 }
 
 // The library's arguments for a position.
@@ -187,62 +218,96 @@ namespace tablebase {
 
 std::vector<std::string> load(const std::string& pathList) {
     std::vector<std::string> messages;
-    removeLinks();
+    probedLargest = 0;
     if (pathList == NO_TABLEBASE_PATH) return messages;
     const std::vector<std::string> folders = splitPathList(pathList);
     if (folders.empty()) return messages;
+    std::vector<FoundTable> found;
+    for (const std::string& folder : folders) {
+        for (FoundTable& table : tablesInFolder(folder, messages)) found.push_back(table);
+    }
+    // Hosts send every option again before each game: the same files keep the tables they gave.
+    const std::string filesState = filesStateOf(folders, found);
+    if (libraryStarted && filesState == held.filesState) {
+        probedLargest = held.largest;
+        return held.answer;
+    }
     std::vector<FoundTable> accepted;
     std::set<std::string> names;
     bool refusedAny = false;
     int largest = 0;
     int winDrawLossTables = 0;
-    for (const std::string& folder : folders) {
-        for (const FoundTable& table : tablesInFolder(folder, messages)) {
-            // The library reads the first folder that holds a table.
-            if (names.count(table.name)) continue;
-            const std::string fault = tableFileFault(table.path, table.material, table.kind);
-            if (!fault.empty()) {
-                messages.push_back("info string Refused table " + table.path + ": " + fault);
-                refusedAny = true;
-                continue;
-            }
-            names.insert(table.name);
-            accepted.push_back(table);
-            if (table.kind == TableKind::WIN_DRAW_LOSS) {
-                ++winDrawLossTables;
-                largest = std::max(largest, table.material.pieces);
-            }
+    for (const FoundTable& table : found) {
+        // The library reads the first folder that holds a table.
+        if (names.count(table.name)) continue;
+        const std::string fault = tableFileFault(table.path, table.material, table.kind);
+        if (!fault.empty()) {
+            messages.push_back("info string Refused table " + table.path + ": " + fault);
+            refusedAny = true;
+            continue;
+        }
+        names.insert(table.name);
+        accepted.push_back(table);
+        if (table.kind == TableKind::WIN_DRAW_LOSS) {
+            ++winDrawLossTables;
+            largest = std::max(largest, table.material.pieces);
         }
     }
-    std::string libraryPath = pathList;
+    LibrarySet set;
+    std::string libraryPath = joinedPathList(folders);
     if (refusedAny && winDrawLossTables > 0) {
-        libraryPath = linkAccepted(accepted);
-        if (libraryPath.empty()) {
+        if (linkAccepted(accepted, set)) {
+            libraryPath = set.linkFolder;
+        } else {
             messages.push_back("info string SyzygyPath: no folder for the accepted tables");
             winDrawLossTables = 0;
         }
     }
-    if (winDrawLossTables > 0 && tb_init(libraryPath.c_str())) {
-        loaded.largest = std::min(largest, static_cast<int>(TB_LARGEST));
-    } else {
-        removeLinks();
-        winDrawLossTables = 0;
+    // A set without win/draw/loss tables probes nothing; the library keeps what it held, unprobed.
+    if (winDrawLossTables > 0) {
+        bool started = false;
+        {
+            const platform::SilencedStandardError silenced;
+            started = tb_init(libraryPath.c_str());
+        }
+        removeLinks(held);
+        held = LibrarySet();
+        libraryStarted = true;
+        if (started) {
+            set.largest = std::min(largest, static_cast<int>(TB_LARGEST));
+            set.filesState = filesState;
+            held = set;
+        } else {
+            removeLinks(set);
+            winDrawLossTables = 0;
+        }
     }
-    std::string found = "info string Found " + std::to_string(winDrawLossTables) + " tablebases";
-    if (loaded.largest > 0) found += " (up to " + std::to_string(loaded.largest) + " pieces)";
-    messages.push_back(found);
+    std::string foundLine =
+        "info string Found " + std::to_string(winDrawLossTables) + " tablebases";
+    if (winDrawLossTables > 0 && held.largest > 0) {
+        foundLine += " (up to " + std::to_string(held.largest) + " pieces)";
+        probedLargest = held.largest;
+    }
+    messages.push_back(foundLine);
+    if (probedLargest > 0) held.answer = messages;
     return messages;
 }
 
-// The library's own tb_free unmaps what it never mapped and says so on standard error, once for
-// every table, at every exit; its mappings and memory go with the process anyway, so only the
-// links are ours to remove.
+// The end of the program: the library frees its tables, mappings and memory (no probe runs and
+// no load follows), and the links are removed.
 void release() {
-    removeLinks();
+    if (libraryStarted) {
+        const platform::SilencedStandardError silenced;
+        tb_free();
+    }
+    removeLinks(held);
+    held = LibrarySet();
+    libraryStarted = false;
+    probedLargest = 0;
 }
 
 int largestPieces() {
-    return loaded.largest;
+    return probedLargest;
 }
 
 bool probeOutcome(const Board& board, TablebaseOutcome& outcome) {
@@ -278,7 +343,7 @@ bool rankRootMoves(const Board& board, bool useRule50, std::vector<RankedRootMov
 }
 
 int probedPieces(const TablebaseSettings& settings) {
-    return std::min(settings.probeLimit, loaded.largest);
+    return std::min(settings.probeLimit, probedLargest);
 }
 
 SearchScore searchScoreOf(TablebaseOutcome outcome, int ply, bool useRule50) {

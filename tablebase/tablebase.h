@@ -1,4 +1,4 @@
-// Syzygy endgame tables, probed through Debian's libfathom.
+// Syzygy endgame tables, probed through the Fathom library (built from Debian's source package).
 //
 // The library keeps one set of tables for the whole process, so this is one set too: loaded from
 // the command side between searches (never while one runs), and read by every search thread.
@@ -60,10 +60,12 @@ namespace tablebase {
 // Replaces the loaded tables by those of the folders in pathList, separated by ':'; an empty list
 // or "<empty>" leaves none to probe. Returns the info lines to write: one for each folder that
 // holds no tables or is not a folder, one for each table refused, and "Found N tablebases" (N the
-// win/draw/ loss tables loaded) when the list named any folder.
+// win/draw/ loss tables loaded) when the list named any folder. A list whose folders and table
+// files are as they were at the last load keeps the tables of that load and answers as it did.
 std::vector<std::string> load(const std::string& pathList);
 
-// At the end of the program: removes the links of a set with refused tables. No load may follow.
+// At the end of the program: frees the library's tables and removes the links of a set with
+// refused tables. No load may follow.
 void release();
 
 // Pieces of the largest table loaded, 0 when none is. Fixed while a search runs.

@@ -486,6 +486,8 @@ bool parseTableFileName(const std::string& fileName, TableMaterial& material, Ta
 std::string tableFileFault(const std::string& path, const TableMaterial& material, TableKind kind) {
     const MappedFile file(path);
     if (!file.opened) return "it cannot be read";
+    // The library would wait forever to read a named pipe, or read a device without end.
+    if (!file.plainFile) return "it is not a file";
     if (file.length == 0) return "it is empty";
     if (file.length % DATA_ALIGNMENT != CHECKSUM_LENGTH) return "its length is not that of a table";
     return HeaderCheck(file, material, kind).fault();

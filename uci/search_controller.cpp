@@ -1,5 +1,7 @@
 #include "uci/search_controller.h"
 
+#include <limits>
+
 #include "board/perft.h"
 #include "core/output.h"
 #include "core/processor_clock.h"
@@ -42,7 +44,9 @@ void SearchController::startSearch(const SearchLimits& limits) {
 
 void SearchController::queueRequest(SearchRequest request) {
     std::unique_lock<std::mutex> lock(queueMutex);
-    if (!queue.empty() && queue.back().asksLike(request)) {
+    // A go after a SyzygyPath line may not join a run asked for before it: the tables differ.
+    if (!queue.empty() && queue.back().asksLike(request) &&
+        !tablebases.deferredAfter(queue.back().lastTicket)) {
         queue.back().lastTicket = ++ticketsIssued;
         return;
     }
@@ -161,14 +165,18 @@ void SearchController::runSearch(const SearchRequest& request) {
     threadPool.waitForHelpers();
 }
 
-// A SyzygyPath that arrived during the run is loaded before the worker may take the next one; the
-// test for another and the end of the run are one step, so that none is left waiting.
+// The SyzygyPath lines due before the next waiting search (all of them when none waits) are loaded
+// before the worker may take it, the last of them alone since it replaces the others; the test
+// for another and the end of the run are one step, so that none is left waiting.
 void SearchController::finishRun() {
     for (;;) {
         std::string pathList;
         {
             std::lock_guard<std::mutex> lock(queueMutex);
-            if (!tablebases.takeDeferred(pathList)) {
+            const std::uint64_t nextTicket = queue.empty()
+                                                 ? std::numeric_limits<std::uint64_t>::max()
+                                                 : queue.front().firstTicket;
+            if (!tablebases.takeDeferredBefore(nextTicket, pathList)) {
                 searching = false;
                 stopRequested = false;
                 ponderHit = false;
@@ -222,7 +230,7 @@ void SearchController::setTablebasePath(const std::string& pathList) {
     {
         std::lock_guard<std::mutex> lock(queueMutex);
         if (searching || !queue.empty()) {
-            tablebases.defer(pathList);
+            tablebases.defer(pathList, ticketsIssued);
             return;
         }
     }

@@ -92,8 +92,9 @@ public:
     int threadCount() const { return threads; }
 
     // "setoption name SyzygyPath": the tables are loaded between searches, never while one runs:
-    // at once when no search is running or waiting, otherwise as soon as the running one ends.
-    // Every search asked for after the line uses the new tables.
+    // at once when no search is running or waiting, otherwise as soon as every search asked for
+    // before the line has answered. Those searches use the tables they were asked with, as with
+    // every other option; every search asked for after the line uses the new ones.
     void setTablebasePath(const std::string& pathList);
     // Called once at shutdown, after shutdown().
     void releaseTablebases();
@@ -153,7 +154,7 @@ private:
     std::uint64_t ticketsIssued = 0;
     std::uint64_t stoppedUpToTicket = 0;
     std::uint64_t ponderHitUpToTicket = 0;
-    // A SyzygyPath set while a search ran or waited, loaded when the run ends.
+    // The SyzygyPath lines that came while searches ran or waited.
     TablebaseLoader tablebases;
     // Whether the running search goes on after "ponderhit".
     bool runningContinuesOnPonderhit = false;

@@ -13,14 +13,24 @@ void TablebaseLoader::release() {
     tablebase::release();
 }
 
-void TablebaseLoader::defer(const std::string& pathList) {
-    deferredPath = pathList;
-    pathDeferred = true;
+void TablebaseLoader::defer(const std::string& pathList, std::uint64_t afterTicket) {
+    if (deferredAfter(afterTicket)) {
+        deferred.back().pathList = pathList;
+    } else {
+        deferred.push_back(DeferredPath{afterTicket, pathList});
+    }
 }
 
-bool TablebaseLoader::takeDeferred(std::string& pathList) {
-    if (!pathDeferred) return false;
-    pathList = deferredPath;
-    pathDeferred = false;
-    return true;
+bool TablebaseLoader::deferredAfter(std::uint64_t ticket) const {
+    return !deferred.empty() && deferred.back().afterTicket >= ticket;
+}
+
+bool TablebaseLoader::takeDeferredBefore(std::uint64_t nextTicket, std::string& pathList) {
+    bool taken = false;
+    while (!deferred.empty() && deferred.front().afterTicket < nextTicket) {
+        pathList = std::move(deferred.front().pathList);
+        deferred.pop_front();
+        taken = true;
+    }
+    return taken;
 }

@@ -1,6 +1,7 @@
 // The endgame tables as a GUI meets them: the lines that answer SyzygyPath, odd and damaged
-// folders that leave the engine playing without the refused tables, and a path set during a
-// search, which is loaded only once the search has answered.
+// folders that leave the engine playing without the refused tables, a path set during a search,
+// which is loaded only once the searches asked for before it have answered, paths sent again or
+// changed after probes, and many threads probing fresh tables.
 #include "tablebase/tablebase.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,12 @@ public:
         readUntilPrefix("info string Found ");
     }
 };
+
+// After its input ends the engine ends well, having written nothing on standard error.
+void expectEndsSilently(Engine& engine) {
+    EXPECT_EQ(engine.waitForExit(), 0);
+    EXPECT_EQ(engine.errorOutput(), "");
+}
 
 // The engine's move in the position is one of its legal moves; the lines of its search.
 std::vector<std::string> expectLegalAnswer(Engine& engine, const std::string& fen,
@@ -112,13 +119,93 @@ TEST(SyzygyPath, SetDuringASearchIsLoadedAfterItsAnswer) {
     EXPECT_EQ(engine.waitForExit(), 0);
 }
 
-// The library's own release complains on standard error of every table it never mapped; the
-// engine leaves the tables to the end of the process instead, which ends silently.
+// The tables are freed at the end of the program (the library's release reports every table it
+// unmaps on standard error, and the sanitizer builds report what is not freed): it ends silently.
 TEST(SyzygyPath, LoadedTablesEndWithTheProgramSilently) {
     EngineWithTables engine;
     expectLegalAnswer(engine, KBN_FEN, "go depth 8");
+    expectEndsSilently(engine);
+}
+
+// Hosts send every option again before each game: the same path keeps the loaded tables and
+// answers as before, and another one replaces them, also one with empty folders at its ends (the
+// library counts a folder more than it keeps for those, and reads past its copy of the list).
+// None of it may write on standard error, where the library reports every table it unmaps even
+// when unmapping worked.
+TEST(SyzygyPath, PathsSentAgainOrChangedAfterProbesLoadSilently) {
+    EngineWithTables engine;
+    const std::string folder = syzygyTablesFolder();
+    const std::string found = "info string Found 40 tablebases (up to 5 pieces)";
+    for (const std::string& path :
+         {folder, folder + "/.", folder + ":", ":" + folder + "/.:", "::" + folder, folder}) {
+        EXPECT_TRUE(anyLineHas(expectLegalAnswer(engine, KBN_FEN, "go depth 5"), " tbhits "));
+        EXPECT_EQ(setPath(engine, path), std::vector<std::string>{found}) << path;
+    }
+    expectEndsSilently(engine);
+}
+
+// Many threads reaching the tables for the first time at once, each time the tables are set up
+// afresh: the library must set each table up once and let the others wait, or threads read a
+// table half set up (a crash), or set it up twice (the first set-up's memory lost).
+TEST(SyzygyPath, ManyThreadsProbingFreshTablesEndCleanly) {
+    Engine engine;
+    engine.send("setoption name Threads value 7");
+    engine.send("setoption name MultiPV value 2");
+    const std::string folder = syzygyTablesFolder();
+    for (const std::string& path : {folder, folder + "/.", folder}) {
+        setPath(engine, path);
+        const std::vector<std::string> lines =
+            expectLegalAnswer(engine, "8/8/1kR5/5p2/8/7r/8/5K2 b - - 4 11", "go nodes 17775");
+        EXPECT_TRUE(anyLineHas(lines, " tbhits ")) << path;
+    }
+    expectEndsSilently(engine);
+}
+
+// A load on the worker thread, after the running search answers, while the command thread counts
+// perft: the two share nothing.
+TEST(SyzygyPath, LoadAfterASearchWhilePerftCountsSharesNothing) {
+    Engine engine;
+    engine.send("position startpos");
+    engine.send("go movetime 300");
+    engine.send("setoption name SyzygyPath value " + syzygyTablesFolder());
+    // The perft lines spread over the end of the search and the load after it.
+    ::usleep(250000);
+    for (int i = 0; i < 40; ++i) {
+        engine.send("perft 2");
+        ::usleep(3000);
+    }
+    const std::vector<std::string> lines = engine.syncWithReady();
+    EXPECT_EQ(countBestMoves(lines), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "info Finished perft: 400"), 40);
+    expectEndsSilently(engine);
+}
+
+// A search asked for before a SyzygyPath line searches with the tables there were when it was
+// asked for, as it keeps every other option of its go; one asked for after the line with the new
+// ones. The first search of each pair runs while the other lines arrive.
+TEST(SyzygyPath, SearchesAskedForBeforeTheLineKeepTheTablesTheyWereAskedWith) {
+    Engine engine;
+    const std::string folder = syzygyTablesFolder();
+    struct Case {
+        const char* before;
+        std::string after;
+        bool hitsAskedBefore;
+    };
+    const Case cases[] = {{"<empty>", folder, false}, {folder.c_str(), "<empty>", true}};
+    for (const Case& c : cases) {
+        engine.send(std::string("setoption name SyzygyPath value ") + c.before);
+        engine.syncWithReady();
+        engine.send("position startpos");
+        engine.send("go movetime 300");
+        engine.send("go depth 2");
+        engine.send("setoption name SyzygyPath value " + c.after);
+        engine.send("go depth 2");
+        std::vector<std::vector<std::string>> searches(3);
+        for (std::vector<std::string>& lines : searches) lines = engine.readUntil(isBestMoveLine);
+        EXPECT_EQ(anyLineHas(searches[1], " tbhits "), c.hitsAskedBefore) << c.after;
+        EXPECT_EQ(anyLineHas(searches[2], " tbhits "), !c.hitsAskedBefore) << c.after;
+    }
     EXPECT_EQ(engine.waitForExit(), 0);
-    EXPECT_EQ(engine.errorOutput(), "");
 }
 
 // ---- Play checked against the tables ----

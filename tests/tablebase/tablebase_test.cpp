@@ -3,8 +3,15 @@
 // Debian's fathom package gives them for the same positions).
 #include "tablebase/tablebase.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
 #include <set>
+#include <thread>
 
 #include "search/search_test_support.h"
 #include "support/syzygy_tables.h"
@@ -22,6 +29,36 @@ bool contains(const std::vector<std::string>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(), [&text](const std::string& line) {
         return line.find(text) != std::string::npos;
     });
+}
+
+// Pieces by square (a1 first) as FEN letters, ' ' where a square is empty.
+using Squares = std::array<char, 64>;
+
+Squares emptySquares() {
+    Squares squares;
+    squares.fill(' ');
+    return squares;
+}
+
+// The placement field of a FEN.
+std::string placementOf(const Squares& squares) {
+    std::string placement;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const char piece = squares[rank * 8 + file];
+            if (piece == ' ') {
+                ++empty;
+                continue;
+            }
+            if (empty > 0) placement += std::to_string(empty);
+            placement += piece;
+            empty = 0;
+        }
+        if (empty > 0) placement += std::to_string(empty);
+        if (rank > 0) placement += '/';
+    }
+    return placement;
 }
 
 TEST(TableFileNameTest, NamesTheLibraryLooksForAreRead) {
@@ -108,6 +145,23 @@ TEST(TableFileTest, DamagedTablesAreRefusedWithTheReason) {
     }
 }
 
+// A named pipe under a table's name would make the first read of it wait forever; a folder under
+// one maps to nothing.
+TEST(TableFileTest, WhatIsNoFileIsRefusedWithoutBeingRead) {
+    TemporaryFolder folder;
+    const std::string pipe = folder.path + "/KQvK.rtbw";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string subfolder = folder.path + "/KRvK.rtbw";
+    ASSERT_EQ(::mkdir(subfolder.c_str(), 0700), 0);
+    for (const std::string& path : {pipe, subfolder}) {
+        TableMaterial material;
+        TableKind kind;
+        ASSERT_TRUE(parseTableFileName(path.substr(folder.path.size() + 1), material, kind));
+        EXPECT_EQ(tableFileFault(path, material, kind), "it is not a file") << path;
+    }
+    ::rmdir(subfolder.c_str());
+}
+
 TEST_F(TablebaseTest, LoadingTheTablesCountsThem) {
     const std::vector<std::string> lines = tablebase::load(syzygyTablesFolder());
     EXPECT_EQ(lines, std::vector<std::string>{"info string Found 40 tablebases (up to 5 pieces)"});
@@ -158,33 +212,112 @@ TEST_F(TablebaseTest, ScrambledDataIsProbedWithoutHarm) {
     // The black king on every square it may stand on beside a1 king, d1 queen and b2 rook.
     int probed = 0;
     for (int square = 0; square < 64; ++square) {
-        std::string placement;
-        for (int rank = 7; rank >= 0; --rank) {
-            int empty = 0;
-            for (int file = 0; file < 8; ++file) {
-                const int at = rank * 8 + file;
-                const char piece = at == A1       ? 'K'
-                                   : at == D1     ? 'Q'
-                                   : at == B2     ? 'r'
-                                   : at == square ? 'k'
-                                                  : ' ';
-                if (piece == ' ') {
-                    ++empty;
-                    continue;
-                }
-                if (empty > 0) placement += std::to_string(empty);
-                placement += piece;
-                empty = 0;
-            }
-            if (empty > 0) placement += std::to_string(empty);
-            if (rank > 0) placement += '/';
-        }
+        Squares squares = emptySquares();
+        squares[A1] = 'K';
+        squares[D1] = 'Q';
+        squares[B2] = 'r';
+        if (squares[square] == ' ') squares[square] = 'k';
+        const std::string placement = placementOf(squares);
         Board board;
         if (!board.loadFen(placement + " w - - 0 1") || !board.isPlayable()) continue;
         TablebaseOutcome outcome;
         probed += tablebase::probeOutcome(board, outcome) ? 1 : 0;
     }
     EXPECT_GT(probed, 0);
+}
+
+// The material's pieces (white those named first) dropped on squares drawn from state; false
+// when one falls on a taken square, or a pawn on the first or last rank.
+bool dropPieces(const TableMaterial& material, std::uint64_t& state, Squares& squares) {
+    constexpr const char* LETTERS = "pnbrqk";
+    for (int side = 0; side < 2; ++side) {
+        for (int kind = PAWN; kind <= KING; ++kind) {
+            for (int n = 0; n < material.counts[side][kind]; ++n) {
+                state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+                const int square = static_cast<int>(state >> 58);
+                const int rank = square / 8;
+                if (squares[square] != ' ' || (kind == PAWN && (rank == 0 || rank == 7))) {
+                    return false;
+                }
+                const char letter = LETTERS[kind];
+                squares[square] = side == 0 ? static_cast<char>(std::toupper(letter)) : letter;
+            }
+        }
+    }
+    return true;
+}
+
+// A few playable positions of every win/draw/loss table in the folder, both sides to move.
+std::vector<Board> positionsOfEveryTable(const std::string& folder) {
+    constexpr int POSITIONS_PER_TABLE = 4;
+    constexpr int MAX_TRIES = 1000;
+    std::vector<Board> positions;
+    std::uint64_t state = 12345;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return positions;
+    while (const dirent* entry = ::readdir(listing)) {
+        TableMaterial material;
+        TableKind kind;
+        if (!parseTableFileName(entry->d_name, material, kind) ||
+            kind != TableKind::WIN_DRAW_LOSS) {
+            continue;
+        }
+        for (int kept = 0, tries = 0; kept < POSITIONS_PER_TABLE && tries < MAX_TRIES; ++tries) {
+            Squares squares = emptySquares();
+            if (!dropPieces(material, state, squares)) continue;
+            Board board;
+            const char* side = kept % 2 == 0 ? " w - - 0 1" : " b - - 0 1";
+            if (!board.loadFen(placementOf(squares) + side) || !board.isPlayable()) continue;
+            positions.push_back(board);
+            ++kept;
+        }
+    }
+    ::closedir(listing);
+    return positions;
+}
+
+// The outcome of each position (-1 where the probe found none), probed from the first-th on and
+// round to the start again.
+std::vector<int> probedOutcomes(const std::vector<Board>& positions, std::size_t first) {
+    std::vector<int> outcomes(positions.size(), -1);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const std::size_t at = (first + i) % positions.size();
+        TablebaseOutcome outcome;
+        if (tablebase::probeOutcome(positions[at], outcome))
+            outcomes[at] = static_cast<int>(outcome);
+    }
+    return outcomes;
+}
+
+// The library sets a table up at its first probe. Threads that reach fresh tables at once, two by
+// two at each starting point, must each get the verdicts one thread gets: the set-up of a table
+// is done once, and the other threads wait for it (the library of Debian's binary package leaves
+// that lock out, and its threads then read tables half set up).
+TEST_F(TablebaseTest, ThreadsReachingFreshTablesAtOnceGetTheVerdictsOfOne) {
+    constexpr int THREADS = 8;
+    constexpr int ROUNDS = 6;
+    const std::string folder = syzygyTablesFolder();
+    const std::vector<Board> positions = positionsOfEveryTable(folder);
+    ASSERT_GT(positions.size(), 100u);
+    tablebase::load(folder);
+    const std::vector<int> alone = probedOutcomes(positions, 0);
+    EXPECT_EQ(std::count(alone.begin(), alone.end(), -1), 0);
+    for (int round = 0; round < ROUNDS; ++round) {
+        // Another spelling of the folder is another set for the library: every table is fresh.
+        tablebase::load(round % 2 == 0 ? folder + "/." : folder);
+        std::atomic<int> waiting{THREADS};
+        std::vector<std::vector<int>> found(THREADS);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < THREADS; ++t) {
+            threads.emplace_back([&, t]() {
+                --waiting;
+                while (waiting.load() > 0) std::this_thread::yield();
+                found[t] = probedOutcomes(positions, positions.size() * (t / 2) / (THREADS / 2));
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        for (int t = 0; t < THREADS; ++t) EXPECT_EQ(found[t], alone) << "thread " << t;
+    }
 }
 
 TEST_F(TablebaseTest, ProbesGiveTheTablesVerdict) {
