@@ -1,6 +1,8 @@
 #include "tablebase/tablebase_files.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -114,7 +116,14 @@ constexpr unsigned PAIRS_MAPPED = 0x02;  // distance-to-zero values go through a
 constexpr unsigned PAIRS_WIDE_MAP = 0x10;
 constexpr int MAP_COUNT = 4;
 constexpr unsigned MAX_BLOCK_SIZE_BITS = 31;
-constexpr unsigned MAX_SPAN_BITS = 63;
+// The library counts a position within its span in an int, from minus half the span on.
+constexpr unsigned MIN_SPAN_BITS = 1;
+constexpr unsigned MAX_SPAN_BITS = 30;
+// It decodes from a 64-bit window that it refills 32 bits at a time: no code may be longer.
+constexpr unsigned MAX_CODE_BITS = 32;
+// The largest win/draw/loss value a leaf may hold (a win, stored as 2 more than the library's +2):
+// the library indexes its own arrays by it.
+constexpr unsigned MAX_WDL_VALUE = 4;
 
 // The encodings of the leading group: two kings, or two kings and a piece when some piece is the
 // only one of its kind and colour; with pawns, the leading pawns (leadingPawnPlacements).
@@ -179,16 +188,35 @@ struct SubTable {
     unsigned spanBits = 0;
     unsigned padding = 0;
     std::uint64_t blocks = 0;
-    // Where the symbol tree and the sparse index start in the file, and their entries.
+    // The code lengths, and where the first symbol of each length is given.
+    unsigned shortestCode = 0;
+    unsigned longestCode = 0;
+    std::size_t firstSymbolsAt = 0;
+    // Where the symbol tree, the sparse index, the block lengths and the blocks start in the file,
+    // and the entries of the tree and the index.
     std::size_t treeAt = 0;
     unsigned symbols = 0;
     std::size_t sparseAt = 0;
     std::uint64_t sparseEntries = 0;
+    std::size_t lengthsAt = 0;
+    std::size_t dataAt = 0;
+    // Of each symbol, the values it stands for less one, as the library counts them (in a byte),
+    // and the largest value of a leaf.
+    std::vector<unsigned char> symbolValues;
+    unsigned largestLeafValue = 0;
+};
+
+// How the library decodes a table's blocks: the least code of each length, as it computes them.
+struct CodeTable {
+    unsigned shortest = 0;
+    std::vector<std::uint64_t> leastCode;  // by length less shortest
+    std::vector<unsigned> firstSymbol;
 };
 
 // A symbol of the tree: a pair of earlier symbols, or a leaf, whose right half is all ones.
 constexpr std::size_t SYMBOL_BYTES = 3;
 constexpr unsigned LEAF_SYMBOL = 0xFFF;
+constexpr unsigned MAX_SYMBOLS = 4096;
 // A sparse index entry: the block of its span's middle position (four bytes), then its offset.
 constexpr std::size_t SPARSE_ENTRY_BYTES = 6;
 
@@ -209,9 +237,16 @@ private:
     bool readPairs(SubTable& table);
     void skipDistanceMaps();
     bool piecesMatchName(const SubTable& table) const;
-    bool symbolTreeIsSound(const SubTable& table) const;
-    bool sparseIndexIsSound(const SubTable& table) const;
+    bool symbolTreeIsSound(SubTable& table) const;
+    CodeTable codeTableOf(const SubTable& table) const;
+    bool codesAreSound(const SubTable& table, const CodeTable& codes) const;
+    bool blockWalksStayInside(const SubTable& table) const;
+    bool blockDecodesInside(const SubTable& table, const CodeTable& codes,
+                            std::uint64_t block) const;
+    bool lastBlocksDecodeInside(const SubTable& table, const CodeTable& codes) const;
+    bool distanceMapsHoldEveryValue() const;
     std::uint64_t littleEndian(std::size_t at, std::size_t length) const;
+    std::uint64_t bigEndian(std::size_t at, std::size_t length) const;
 
     const unsigned char* bytes;
     HeaderReader reader;
@@ -219,6 +254,9 @@ private:
     const TableMaterial& material;
     TableKind kind;
     SubTable tables[PAWN_FILES][2];
+    // The distance-to-zero maps: where they end, and the bytes of one entry.
+    std::size_t mapsEnd = 0;
+    std::size_t mapEntryBytes = 1;
     int files = 1;
     int sides = 1;
     bool pawnsOnBothSides = false;
@@ -258,15 +296,18 @@ std::string HeaderCheck::fault() {
     }
     for (int file = 0; file < files; ++file) {
         for (int side = 0; side < sides; ++side) {
-            const SubTable& table = tables[file][side];
-            if (!table.singleValue) reader.skip(2 * (table.blocks + table.padding));
+            SubTable& table = tables[file][side];
+            if (table.singleValue) continue;
+            table.lengthsAt = reader.position();
+            reader.skip(2 * (table.blocks + table.padding));
         }
     }
     for (int file = 0; file < files; ++file) {
         for (int side = 0; side < sides; ++side) {
-            const SubTable& table = tables[file][side];
+            SubTable& table = tables[file][side];
             if (table.singleValue) continue;
             reader.alignTo(DATA_ALIGNMENT);
+            table.dataAt = reader.position();
             reader.skip(table.blocks << table.blockSizeBits);
         }
     }
@@ -276,16 +317,26 @@ std::string HeaderCheck::fault() {
     reader.skip(CHECKSUM_LENGTH);
     if (reader.overrun) return "it is shorter than its header claims";
     if (reader.position() != fileLength) return "it is longer than its header claims";
-    // The library follows the symbol tree by recursion and the sparse index into the block
-    // lengths without a bound: a cycle or a symbol beyond the tree, or an entry beyond the
-    // blocks, would overflow its stack or read outside the file.
+    // The library follows the symbol tree by recursion, the codes into the tree, the sparse
+    // index into the block lengths and the blocks, and decodes a block until it has counted its
+    // values, all without a bound: a cycle or a symbol beyond the tree, a code beyond the
+    // symbols, a walk beyond the blocks, or a block whose bytes would decode past the end of the
+    // file would overflow its stack or read outside the file; a win/draw/loss value beyond a win,
+    // or a distance beyond the maps, outside its own arrays or the file. What bytes changed
+    // inside the blocks can do then is give wrong values.
     for (int file = 0; file < files; ++file) {
         for (int side = 0; side < sides; ++side) {
-            const SubTable& table = tables[file][side];
+            SubTable& table = tables[file][side];
             if (table.singleValue) continue;
             if (!symbolTreeIsSound(table)) return "its symbol tree is damaged";
-            if (!sparseIndexIsSound(table)) return "its index is damaged";
+            const CodeTable codes = codeTableOf(table);
+            if (!codesAreSound(table, codes)) return "its codes are damaged";
+            if (!blockWalksStayInside(table)) return "its index is damaged";
+            if (!lastBlocksDecodeInside(table, codes)) return "its data is damaged";
         }
+    }
+    if (kind == TableKind::DISTANCE_TO_ZERO && !distanceMapsHoldEveryValue()) {
+        return "its distance maps are damaged";
     }
     return std::string();
 }
@@ -296,11 +347,20 @@ std::uint64_t HeaderCheck::littleEndian(std::size_t at, std::size_t length) cons
     return value;
 }
 
+std::uint64_t HeaderCheck::bigEndian(std::size_t at, std::size_t length) const {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < length; ++i) value = value << 8 | bytes[at + i];
+    return value;
+}
+
 // Every pair names symbols of the tree, and no symbol is made of itself, however far down: a
-// depth-first walk that meets a symbol still open on its path has found a cycle.
-bool HeaderCheck::symbolTreeIsSound(const SubTable& table) const {
+// depth-first walk that meets a symbol still open on its path has found a cycle. On the way, each
+// symbol's count of values is noted as the library keeps it, and the values of the leaves are
+// held to what the library can look up.
+bool HeaderCheck::symbolTreeIsSound(SubTable& table) const {
     enum Mark : unsigned char { UNSEEN, OPEN, DONE };
     std::vector<Mark> marks(table.symbols, UNSEEN);
+    table.symbolValues.assign(table.symbols, 0);
     std::vector<std::pair<unsigned, int>> path;  // a symbol and the halves of it walked
     for (unsigned root = 0; root < table.symbols; ++root) {
         if (marks[root] != UNSEEN) continue;
@@ -312,7 +372,16 @@ bool HeaderCheck::symbolTreeIsSound(const SubTable& table) const {
             const unsigned halves[2] = {bytes[at] | (bytes[at + 1] & 0xFu) << 8,
                                         bytes[at + 1] >> 4 | static_cast<unsigned>(bytes[at + 2])
                                                                  << 4};
+            if (halves[1] == LEAF_SYMBOL) {
+                // A win/draw/loss value is the leaf's first byte; a distance all of its left half.
+                if (kind == TableKind::WIN_DRAW_LOSS && bytes[at] > MAX_WDL_VALUE) return false;
+                table.largestLeafValue = std::max(table.largestLeafValue, halves[0]);
+            }
             if (halves[1] == LEAF_SYMBOL || walked == 2) {
+                if (halves[1] != LEAF_SYMBOL) {
+                    table.symbolValues[symbol] = static_cast<unsigned char>(
+                        table.symbolValues[halves[0]] + table.symbolValues[halves[1]] + 1);
+                }
                 marks[symbol] = DONE;
                 path.pop_back();
                 continue;
@@ -328,12 +397,131 @@ bool HeaderCheck::symbolTreeIsSound(const SubTable& table) const {
     return true;
 }
 
-bool HeaderCheck::sparseIndexIsSound(const SubTable& table) const {
-    for (std::uint64_t entry = 0; entry < table.sparseEntries; ++entry) {
-        const std::size_t at = table.sparseAt + SPARSE_ENTRY_BYTES * entry;
-        if (littleEndian(at, 4) >= table.blocks + table.padding) return false;
+// The library's decoding table: from the first symbol of each code length it works out the least
+// code of each length, longest first, in 64-bit arithmetic that may wrap.
+CodeTable HeaderCheck::codeTableOf(const SubTable& table) const {
+    CodeTable codes;
+    codes.shortest = table.shortestCode;
+    const unsigned lengths = table.longestCode - table.shortestCode + 1;
+    codes.firstSymbol.resize(lengths);
+    codes.leastCode.assign(lengths, 0);
+    for (unsigned i = 0; i < lengths; ++i) {
+        codes.firstSymbol[i] = static_cast<unsigned>(littleEndian(table.firstSymbolsAt + 2 * i, 2));
+    }
+    for (unsigned i = lengths - 1; i-- > 0;) {
+        codes.leastCode[i] =
+            (codes.leastCode[i + 1] + codes.firstSymbol[i] - codes.firstSymbol[i + 1]) / 2;
+    }
+    for (unsigned i = 0; i < lengths; ++i) codes.leastCode[i] <<= 64 - (codes.shortest + i);
+    return codes;
+}
+
+// A 64-bit window decodes at the shortest length whose least code it reaches; every window that
+// decodes at a length must name a symbol of the tree, whatever bytes a block holds.
+bool HeaderCheck::codesAreSound(const SubTable& table, const CodeTable& codes) const {
+    bool bounded = false;
+    std::uint64_t below = 0;  // the windows at this length are below every shorter least code
+    for (std::size_t i = 0; i < codes.leastCode.size(); ++i) {
+        const std::uint64_t least = codes.leastCode[i];
+        if (bounded && least >= below) continue;
+        const std::uint64_t highest = bounded ? below - 1 : UINT64_MAX;
+        const unsigned length = codes.shortest + static_cast<unsigned>(i);
+        if (codes.firstSymbol[i] + ((highest - least) >> (64 - length)) >= table.symbols) {
+            return false;
+        }
+        below = least;
+        bounded = true;
     }
     return true;
+}
+
+// The library finds a position's value by its span's index entry: a block and the value's place
+// from it, from which it walks the block lengths back or forth (the last entry may name a block
+// of the padding after the table's blocks, whose lengths are there too). Every position of every
+// span must land within the table's blocks. The entries' blocks never go back, so one pass counts
+// the values before each.
+bool HeaderCheck::blockWalksStayInside(const SubTable& table) const {
+    const std::uint64_t span = std::uint64_t{1} << table.spanBits;
+    std::uint64_t counted = 0;  // the values of the blocks before block counted
+    std::uint64_t valuesBefore = 0;
+    std::uint64_t totalValues = 0;
+    for (std::uint64_t block = 0; block < table.blocks; ++block) {
+        totalValues += littleEndian(table.lengthsAt + 2 * block, 2) + 1;
+    }
+    for (std::uint64_t entry = 0; entry < table.sparseEntries; ++entry) {
+        const std::size_t at = table.sparseAt + SPARSE_ENTRY_BYTES * entry;
+        const std::uint64_t block = littleEndian(at, 4);
+        if (block >= table.blocks + table.padding || block < counted) return false;
+        for (; counted < block; ++counted) {
+            valuesBefore += littleEndian(table.lengthsAt + 2 * counted, 2) + 1;
+        }
+        const std::uint64_t first = entry * span;
+        const std::uint64_t positions = std::min(span, table.positions - first);
+        const std::int64_t lowest = static_cast<std::int64_t>(valuesBefore) +
+                                    static_cast<std::int64_t>(littleEndian(at + 4, 2)) -
+                                    static_cast<std::int64_t>(span / 2);
+        if (lowest < 0 || static_cast<std::uint64_t>(lowest) + positions > totalValues) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Decodes the block as the library does for its last value, which reads the most of it: false
+// when that would read past the end of the file.
+bool HeaderCheck::blockDecodesInside(const SubTable& table, const CodeTable& codes,
+                                     std::uint64_t block) const {
+    constexpr std::size_t WINDOW_BYTES = 8;
+    constexpr std::size_t REFILL_BYTES = 4;
+    constexpr unsigned REFILL_BITS = 32;
+    std::size_t at = table.dataAt + (block << table.blockSizeBits);
+    if (at > fileLength || fileLength - at < WINDOW_BYTES) return false;
+    std::uint64_t window = bigEndian(at, WINDOW_BYTES);
+    at += WINDOW_BYTES;
+    unsigned spentBits = 0;
+    long valuesLeft = static_cast<long>(littleEndian(table.lengthsAt + 2 * block, 2));
+    for (;;) {
+        std::size_t i = 0;
+        while (window < codes.leastCode[i]) ++i;
+        const unsigned length = codes.shortest + static_cast<unsigned>(i);
+        const std::uint64_t symbol =
+            codes.firstSymbol[i] + ((window - codes.leastCode[i]) >> (64 - length));
+        const long values = long{table.symbolValues[symbol]} + 1;
+        if (valuesLeft < values) return true;
+        valuesLeft -= values;
+        window <<= length;
+        spentBits += length;
+        if (spentBits >= REFILL_BITS) {
+            spentBits -= REFILL_BITS;
+            if (fileLength - at < REFILL_BYTES) return false;
+            window |= bigEndian(at, REFILL_BYTES) << spentBits;
+            at += REFILL_BYTES;
+        }
+    }
+}
+
+// A block's decoding reads at most a code of the longest length for each of its values. Only the
+// blocks that could read that far past the end of the file are decoded to see whether they do.
+bool HeaderCheck::lastBlocksDecodeInside(const SubTable& table, const CodeTable& codes) const {
+    constexpr std::uint64_t MAX_BLOCK_VALUES = 0x10000;
+    const std::uint64_t reachOfAnyBlock = 8 + MAX_BLOCK_VALUES * MAX_CODE_BITS / 8;
+    for (std::uint64_t block = table.blocks; block-- > 0;) {
+        const std::uint64_t at = table.dataAt + (block << table.blockSizeBits);
+        if (at + reachOfAnyBlock <= fileLength) break;
+        const std::uint64_t values = littleEndian(table.lengthsAt + 2 * block, 2) + 1;
+        const std::uint64_t reach = 8 + 4 * ((values * table.longestCode + 31) / 32);
+        if (at + reach > fileLength && !blockDecodesInside(table, codes, block)) return false;
+    }
+    return true;
+}
+
+// A distance is looked up in a map by its value from the map's start: the largest leaf value must
+// stay within the file past the end of the maps.
+bool HeaderCheck::distanceMapsHoldEveryValue() const {
+    unsigned largest = 0;
+    for (int file = 0; file < files; ++file)
+        largest = std::max(largest, tables[file][0].largestLeafValue);
+    return mapsEnd + (std::size_t{largest} + 1) * mapEntryBytes <= fileLength;
 }
 
 std::string HeaderCheck::readPieces() {
@@ -420,24 +608,27 @@ bool HeaderCheck::readPairs(SubTable& table) {
     table.flags = reader.byte();
     if (table.flags & PAIRS_SINGLE_VALUE) {
         table.singleValue = true;
-        reader.byte();
-        return true;
+        const unsigned value = reader.byte();
+        return kind != TableKind::WIN_DRAW_LOSS || value <= MAX_WDL_VALUE;
     }
     table.blockSizeBits = reader.byte();
     table.spanBits = reader.byte();
     table.padding = reader.byte();
     table.blocks = reader.doubleWord();
-    const unsigned longestSymbol = reader.byte();
-    const unsigned shortestSymbol = reader.byte();
-    if (table.blockSizeBits > MAX_BLOCK_SIZE_BITS || table.spanBits > MAX_SPAN_BITS ||
-        longestSymbol < shortestSymbol) {
+    table.longestCode = reader.byte();
+    table.shortestCode = reader.byte();
+    if (table.blockSizeBits > MAX_BLOCK_SIZE_BITS || table.spanBits < MIN_SPAN_BITS ||
+        table.spanBits > MAX_SPAN_BITS || table.shortestCode == 0 ||
+        table.longestCode < table.shortestCode || table.longestCode > MAX_CODE_BITS) {
         return false;
     }
-    reader.skip(2 * (longestSymbol - shortestSymbol + 1));
+    table.firstSymbolsAt = reader.position();
+    reader.skip(2 * (table.longestCode - table.shortestCode + 1));
     table.symbols = reader.word();
     table.treeAt = reader.position();
     reader.skip(SYMBOL_BYTES * table.symbols + (table.symbols & 1));
-    return true;
+    // The library sets the tree up in a fixed array of symbols.
+    return table.symbols < MAX_SYMBOLS;
 }
 
 void HeaderCheck::skipDistanceMaps() {
@@ -445,12 +636,14 @@ void HeaderCheck::skipDistanceMaps() {
         const unsigned flags = tables[file][0].flags;
         if (tables[file][0].singleValue || !(flags & PAIRS_MAPPED)) continue;
         if (flags & PAIRS_WIDE_MAP) {
+            mapEntryBytes = 2;
             reader.alignTo(2);
             for (int map = 0; map < MAP_COUNT; ++map) reader.skip(2 * std::uint64_t{reader.word()});
         } else {
             for (int map = 0; map < MAP_COUNT; ++map) reader.skip(reader.byte());
         }
     }
+    mapsEnd = reader.position();
     reader.alignTo(2);
 }
 

@@ -247,10 +247,26 @@ bool dropPieces(const TableMaterial& material, std::uint64_t& state, Squares& sq
     return true;
 }
 
-// A few playable positions of every win/draw/loss table in the folder, both sides to move.
+// Playable positions of the material, as many as wanted (fewer when too few are found), the sides
+// to move taking turns.
+std::vector<Board> positionsOf(const TableMaterial& material, int wanted, std::uint64_t& state) {
+    std::vector<Board> positions;
+    for (int tries = 0; static_cast<int>(positions.size()) < wanted && tries < 250 * wanted;
+         ++tries) {
+        Squares squares = emptySquares();
+        if (!dropPieces(material, state, squares)) continue;
+        Board board;
+        const char* side = positions.size() % 2 == 0 ? " w - - 0 1" : " b - - 0 1";
+        if (board.loadFen(placementOf(squares) + side) && board.isPlayable()) {
+            positions.push_back(board);
+        }
+    }
+    return positions;
+}
+
+// A few positions of every win/draw/loss table in the folder.
 std::vector<Board> positionsOfEveryTable(const std::string& folder) {
     constexpr int POSITIONS_PER_TABLE = 4;
-    constexpr int MAX_TRIES = 1000;
     std::vector<Board> positions;
     std::uint64_t state = 12345;
     DIR* listing = ::opendir(folder.c_str());
@@ -258,18 +274,10 @@ std::vector<Board> positionsOfEveryTable(const std::string& folder) {
     while (const dirent* entry = ::readdir(listing)) {
         TableMaterial material;
         TableKind kind;
-        if (!parseTableFileName(entry->d_name, material, kind) ||
-            kind != TableKind::WIN_DRAW_LOSS) {
-            continue;
-        }
-        for (int kept = 0, tries = 0; kept < POSITIONS_PER_TABLE && tries < MAX_TRIES; ++tries) {
-            Squares squares = emptySquares();
-            if (!dropPieces(material, state, squares)) continue;
-            Board board;
-            const char* side = kept % 2 == 0 ? " w - - 0 1" : " b - - 0 1";
-            if (!board.loadFen(placementOf(squares) + side) || !board.isPlayable()) continue;
-            positions.push_back(board);
-            ++kept;
+        if (parseTableFileName(entry->d_name, material, kind) && kind == TableKind::WIN_DRAW_LOSS) {
+            for (const Board& board : positionsOf(material, POSITIONS_PER_TABLE, state)) {
+                positions.push_back(board);
+            }
         }
     }
     ::closedir(listing);
@@ -317,6 +325,48 @@ TEST_F(TablebaseTest, ThreadsReachingFreshTablesAtOnceGetTheVerdictsOfOne) {
         }
         for (std::thread& thread : threads) thread.join();
         for (int t = 0; t < THREADS; ++t) EXPECT_EQ(found[t], alone) << "thread " << t;
+    }
+}
+
+// Bytes overwritten anywhere in a table, in its header or its compressed data: the table is
+// refused, or its probes give whatever the bytes say, but no probe may crash or read outside the
+// file (the sanitizer builds stop at once when one does). Sixteen bytes at each of many places
+// through each file, a distance-to-zero table beside its sound win/draw/loss one.
+TEST_F(TablebaseTest, OverwrittenBytesAnywhereAreRefusedOrProbedWithoutHarm) {
+    constexpr int PLACES = 64;
+    constexpr int OVERWRITTEN = 16;
+    constexpr int POSITIONS = 400;
+    for (const std::string name : {"KQvKR.rtbw", "KQvKP.rtbw", "KRvKB.rtbz", "KPvKP.rtbz"}) {
+        TableMaterial material;
+        TableKind kind;
+        ASSERT_TRUE(parseTableFileName(name, material, kind));
+        std::uint64_t state = 99;
+        const std::vector<Board> positions = positionsOf(material, POSITIONS, state);
+        const std::vector<char> sound = fileBytes(syzygyTablesFolder() + "/" + name);
+        for (int place = 0; place < PLACES; ++place) {
+            TemporaryFolder folder;
+            std::vector<char> bytes = sound;
+            const std::size_t from = bytes.size() * place / PLACES;
+            for (std::size_t at = from; at < from + OVERWRITTEN && at < bytes.size(); ++at) {
+                state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+                bytes[at] = static_cast<char>(state >> 56);
+            }
+            writeFileBytes(folder.path + "/" + name, bytes);
+            if (kind == TableKind::DISTANCE_TO_ZERO) {
+                const std::string wdl = name.substr(0, name.size() - 1) + "w";
+                copyTable(wdl, folder.path, wdl, TableDamage::NONE);
+            }
+            tablebase::load(folder.path);
+            for (const Board& board : positions) {
+                TablebaseOutcome outcome;
+                std::vector<tablebase::RankedRootMove> ranked;
+                if (kind == TableKind::WIN_DRAW_LOSS) {
+                    tablebase::probeOutcome(board, outcome);
+                } else {
+                    tablebase::rankRootMoves(board, true, ranked);
+                }
+            }
+        }
     }
 }
 
