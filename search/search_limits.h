@@ -1,8 +1,6 @@
-// The limits of one search, as one value: what the GUI asked for, by its "go" line and by the
-// options that shape a search. The command parser fills it from the line, the controller copies
-// the options' settings into it and queues it with the request, and the search reads nothing else
-// to decide how deep it goes, when the clock ends it (its time manager works the budget out from
-// the clock of the side to move) and when it may answer.
+// The limits of one search as one value: what the GUI asked for by its "go" line, and the option
+// settings the controller copies in. The search reads nothing else to decide how deep it goes,
+// when it stops and when it may answer.
 #pragma once
 
 #include <algorithm>

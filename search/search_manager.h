@@ -1,7 +1,5 @@
-// What only the main search of a search has, and its helpers do without: the root lines a MultiPV
-// or weakened search ranks, the random choice of a weakened search, the answer, and the helper
-// threads searching beside it, which it stops before it answers and whose nodes its reports count.
-// A helper's worker holds none of it, so a helper costs the memory of its own search alone.
+// What only the main search has (the ranked root lines, the weakened choice, the answer, the
+// helpers it stops and counts), so that a helper costs the memory of its own search alone.
 #pragma once
 
 #include <algorithm>

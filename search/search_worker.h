@@ -1,13 +1,6 @@
-// The search worker: iterative deepening over a principal-variation alpha-beta search with a
-// zero-window search for the other nodes, a quiescence search at the leaves, a staged move picker
-// and a transposition table. Each search thread has one worker, which owns all of its state (the
-// ordering tables, the counts, the root moves and lines) and serves one search at a time; the
-// front end attaches the table and the stop flag, then starts each search with its limits. The
-// main search alone also has a SearchManager, for what only it needs.
-//
-// Scores are centipawns from the side to move's view within -MATE_VALUE ... MATE_VALUE; a side
-// checkmated at ply p scores p - MATE_VALUE. Plies run from 0 at the root to MAX_PLY; nothing is
-// searched beyond MAX_SEARCH_PLY.
+// One search thread's worker: iterative deepening over a principal-variation search. It owns all
+// of its thread's state (ordering tables, counts, root moves and lines), so that the threads of a
+// search share nothing but the transposition table.
 #pragma once
 
 #include <atomic>

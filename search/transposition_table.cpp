@@ -233,6 +233,9 @@ bool TranspositionTable::probe(Key key, int ply, HashEntry& out) const {
     return false;
 }
 
+// A store goes to the first slot that is empty or already holds the position; in a full bucket it
+// evicts a slot of an older generation first, then the shallowest one (the first of equals). It
+// always writes, even over a deeper result for the same position.
 void TranspositionTable::store(Key key, int score, int depth, int ply, int flags,
                                const Move& move) {
     const std::uint32_t k = slotKey(key);

@@ -1,22 +1,5 @@
-// The transposition table: search results by position key, in buckets of four 16-byte slots.
-//
-// A position selects its bucket by the low bits of its key and the slot keeps the upper 32 bits,
-// so the two tests are independent: two positions are taken for one only when their keys agree in
-// the index bits and in all 32 kept bits. Tables up to MAX_SIZE_MB have at most 2^32 buckets, so
-// the index never reaches into the kept half. A store goes to the first slot that
-// is empty or already holds the position; in a full bucket it evicts a slot of an older
-// generation first, then the shallowest one (the first of equals). A store always writes, even over
-// a deeper result for the same position, and a store without a move keeps the move already there.
-//
-// Mate scores are kept as the distance from the storing node, so a probe at another ply turns them
-// back into the distance from the root of the probing search.
-//
-// Several search threads probe and store the same table at once, without locks. A slot is two
-// words, each written and read whole (relaxed atomics), so a probe that races a store of another
-// thread can see one word of each store. The key word is kept with the data word folded in, and a
-// probe unfolds it with the data word it read: for such a torn pair the unfolded key is garbage, it
-// matches no position, and the slot reads as a miss. Nothing else is synchronised; a result lost
-// to a race is only a result searched again.
+// The transposition table: search results by position key, in buckets of four 16-byte slots,
+// probed and stored by every search thread at once without locks.
 #pragma once
 
 #include <atomic>
@@ -44,7 +27,12 @@ struct HashEntry {
 };
 
 // A slot as stored: the data word packs score, depth, flags and move; the key word packs key and
-// generation, with the data word folded in (see above). All-zero words are an empty slot.
+// generation, with the data word folded in. All-zero words are an empty slot.
+//
+// Each word is written and read whole (relaxed atomics), so a probe that races a store of another
+// thread can see one word of each store. A probe unfolds the key word with the data word it read:
+// for such a torn pair the unfolded key is garbage, it matches no position, and the slot reads as a
+// miss. Nothing else is synchronised; a result lost to a race is only a result searched again.
 struct HashSlot {
     std::atomic<std::uint64_t> keyWord;
     std::atomic<std::uint64_t> dataWord;
@@ -140,6 +128,10 @@ private:
     StoreTally storeTallies[STORE_COUNT_LANES];
 
     TranspositionTable() = default;
+    // A position selects its bucket by the low bits of its key and the slot keeps the upper 32
+    // bits, so the two tests are independent: two positions are taken for one only when their keys
+    // agree in the index bits and in all 32 kept bits. Tables up to MAX_SIZE_MB have at most 2^32
+    // buckets, so the index never reaches into the kept half.
     unsigned long bucketIndex(Key key) const {
         return static_cast<unsigned long>(key & indexMask);
     }
