@@ -52,6 +52,8 @@ UciCommand Uci::readCommand() {
     return command;
 }
 
+// Every handler parses its arguments from the current line, in which a CR LF line end is already
+// cut to its line end, tabs are blanks and runs of blanks are collapsed.
 UciCommand Uci::parseCommand(const std::string& line) {
     currentLine = line;
     // Hosts that end lines with CR LF or separate words by tabs mean the same as with blanks.

@@ -1,7 +1,5 @@
-// The command interpreter: reads the protocol one line at a time, recognises the command by the
-// first word of the line (exactly, case included) and carries it out. Every handler parses its
-// arguments from the current line, in which a CR LF line end is already cut to its line end, tabs
-// are blanks and runs of blanks are collapsed.
+// The command interpreter: reads the protocol one line at a time and carries out the command its
+// first word names (exactly, case included).
 #pragma once
 
 #include <cstdint>
