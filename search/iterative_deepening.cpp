@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/output.h"
 #include "search/move_facts.h"
@@ -19,6 +20,11 @@ using search_report::isMateScore;
 using search_report::mateMoves;
 
 namespace {
+
+// The lines of a report, each written whole.
+void writeLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) writeLine(line);
+}
 
 constexpr long PROGRESS_OUTPUT_MS = 1500;
 constexpr long CURRENT_MOVE_OUTPUT_MS = 1000;  // a search this long names the root move it is on
@@ -366,7 +372,7 @@ int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
             ++moveNumber;
             if (move.type == MOVE_QUIET) ++quiets;
             if (reports() && timeManager.elapsedMs() > CURRENT_MOVE_OUTPUT_MS) {
-                search_report::reportCurrentMove(move, moveNumber);
+                writeLine(search_report::currentMoveLine(move, moveNumber));
             }
             const MoveFacts facts =
                 moveFacts(board, move, rootNode.inCheck, checkTeller.givesCheck(move));
@@ -406,7 +412,7 @@ int SearchWorker::searchRoot(Board& board, int& alpha, int& beta, int depth) {
         // 6. Progress: once the search has run longer than PROGRESS_OUTPUT_MS, the depth, the
         //    deepest ply and the nodes of the finished pass.
         if (reports() && timeManager.elapsedMs() > PROGRESS_OUTPUT_MS) {
-            search_report::reportPassDone(progressAt(depth, selDepth));
+            writeLine(search_report::passDoneLine(progressAt(depth, selDepth)));
         }
 
         // 7. No legal move at the root: checkmate scores as being mated now, stalemate as a draw.
@@ -450,7 +456,7 @@ void SearchWorker::reportLine(const PvLine& line, int score, int depth, int selD
         search_report::lineStatement(progress, scoreForm, line, score, window);
     if (!manager->saysSomethingNew(statement)) return;
     manager->noteShownLine(ShownLine{line, score, depth, selDepthReached, lower, upper}, statement);
-    search_report::reportLine(progress, scoreForm, line, score, window);
+    writeLines(search_report::lineReport(progress, scoreForm, line, score, window));
 }
 
 // The last report, which carries the counts of the whole search: the line of the iteration whose
@@ -464,14 +470,16 @@ void SearchWorker::reportLastLine(const Move& bestMove) const {
     if (manager->hasShownLine() && manager->lastShownLine().depth > completed.depth) {
         last = manager->lastShownLine();
     }
-    search_report::reportLine(progressAt(last.depth, last.selDepth), scoreForm, last.line,
-                              last.score, search_report::Window{last.lower, last.upper});
+    writeLines(search_report::lineReport(progressAt(last.depth, last.selDepth), scoreForm,
+                                         last.line, last.score,
+                                         search_report::Window{last.lower, last.upper}));
 }
 
 void SearchWorker::reportKeptLines(int depth, int selDepthReached) const {
     if (!reports()) return;
-    search_report::reportRankedLines(progressAt(depth, selDepthReached), scoreForm,
-                                     manager->keptLines(), manager->reportedLineCount());
+    writeLines(search_report::rankedLinesReport(progressAt(depth, selDepthReached), scoreForm,
+                                                manager->keptLines(),
+                                                manager->reportedLineCount()));
 }
 
 // The main search's end: the helpers are asked to stop first. A search of ranked lines does not

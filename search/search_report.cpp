@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "board/board.h"
-#include "core/output.h"
 #include "core/rate.h"
 #include "core/score.h"
 #include "search/move_facts.h"
@@ -88,9 +87,9 @@ std::string pvText(const PvLine& line) {
 }
 
 // The counts once more after the lines of an iteration, with the table's fill.
-void reportCounts(const Progress& progress) {
-    writeLine("info nodes " + std::to_string(progress.nodes) + timeText(progress) +
-              rateText(progress) + " hashfull " + std::to_string(progress.hashFull));
+std::string countsLine(const Progress& progress) {
+    return "info nodes " + std::to_string(progress.nodes) + timeText(progress) +
+           rateText(progress) + " hashfull " + std::to_string(progress.hashFull);
 }
 
 }  // namespace
@@ -113,33 +112,35 @@ std::string lineStatement(const Progress& progress, const ScoreForm& form, const
            scoreText(progress, score, window, form) + pvText(line);
 }
 
-void reportLine(const Progress& progress, const ScoreForm& form, const PvLine& line, int score,
-                const Window& window) {
-    if (line.length == 0 || !hasMove(line.moves[0])) return;
-    writeLine(depthsText(progress.depth, progress.selDepth));
-    writeLine(depthText(progress.depth) + scoreText(progress, score, window, form) +
-              scoredCountsText(progress) + pvText(line));
-    reportCounts(progress);
+std::vector<std::string> lineReport(const Progress& progress, const ScoreForm& form,
+                                    const PvLine& line, int score, const Window& window) {
+    if (line.length == 0 || !hasMove(line.moves[0])) return {};
+    return {depthsText(progress.depth, progress.selDepth),
+            depthText(progress.depth) + scoreText(progress, score, window, form) +
+                scoredCountsText(progress) + pvText(line),
+            countsLine(progress)};
 }
 
-void reportRankedLines(const Progress& progress, const ScoreForm& form, const RankedLine* lines,
-                       int count) {
+std::vector<std::string> rankedLinesReport(const Progress& progress, const ScoreForm& form,
+                                           const RankedLine* lines, int count) {
     const std::string head = depthsText(progress.depth, progress.selDepth) + " multipv ";
+    std::vector<std::string> report;
     for (int i = 0; i < count; ++i) {
-        writeLine(head + std::to_string(i + 1) +
-                  scoreText(progress, lines[i].score, exactWindow(), form) +
-                  scoredCountsText(progress) + pvText(lines[i].line));
+        report.push_back(head + std::to_string(i + 1) +
+                         scoreText(progress, lines[i].score, exactWindow(), form) +
+                         scoredCountsText(progress) + pvText(lines[i].line));
     }
-    reportCounts(progress);
+    report.push_back(countsLine(progress));
+    return report;
 }
 
-void reportCurrentMove(const Move& move, int number) {
-    writeLine("info currmove " + moveToText(move) + " currmovenumber " + std::to_string(number));
+std::string currentMoveLine(const Move& move, int number) {
+    return "info currmove " + moveToText(move) + " currmovenumber " + std::to_string(number);
 }
 
-void reportPassDone(const Progress& progress) {
-    writeLine(depthsText(progress.depth, progress.selDepth) + " nodes " +
-              std::to_string(progress.nodes) + hitsText(progress));
+std::string passDoneLine(const Progress& progress) {
+    return depthsText(progress.depth, progress.selDepth) + " nodes " +
+           std::to_string(progress.nodes) + hitsText(progress);
 }
 
 std::string answerLine(const Move& bestMove, const Move& ponderMove) {

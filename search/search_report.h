@@ -1,12 +1,14 @@
 // The UCI text of the search's reports: the lines of an iteration, the counts after them, the
 // move being searched, the progress of a long pass and the answer. The search decides what to
-// report and when; this file alone decides how it reads, so that a field a line gains later
+// report and when, and prints it; this file alone decides how it reads, as pure functions of what
+// they are given, so that a field a line gains later
 // (counts beside the nodes, a score's win-draw-loss split beside the score) is written once for
 // every kind of line.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/types.h"
 #include "search/pv_line.h"
@@ -56,17 +58,17 @@ int mateMoves(int score);
 // without the counts, which change with every line.
 std::string lineStatement(const Progress& progress, const ScoreForm& form, const PvLine& line,
                           int score, const Window& window);
-// The line of a single-line search: the iteration's depth, then its score and line, then the
-// counts. Nothing for an empty line.
-void reportLine(const Progress& progress, const ScoreForm& form, const PvLine& line, int score,
-                const Window& window);
+// The lines of a single-line search: the iteration's depth, then its score and line, then the
+// counts. None for an empty line.
+std::vector<std::string> lineReport(const Progress& progress, const ScoreForm& form,
+                                    const PvLine& line, int score, const Window& window);
 // The ranked lines of a MultiPV iteration, each exact and numbered from 1, then the counts once.
-void reportRankedLines(const Progress& progress, const ScoreForm& form, const RankedLine* lines,
-                       int count);
+std::vector<std::string> rankedLinesReport(const Progress& progress, const ScoreForm& form,
+                                           const RankedLine* lines, int count);
 // The root move being searched, and its number among the root moves of the pass.
-void reportCurrentMove(const Move& move, int number);
+std::string currentMoveLine(const Move& move, int number);
 // A pass of the root moves is done: its depth, its deepest ply and the nodes so far.
-void reportPassDone(const Progress& progress);
+std::string passDoneLine(const Progress& progress);
 
 // The line that ends every search: the move played and, when the line goes on, the reply the
 // engine expects.
