@@ -16,8 +16,10 @@ SUBSYSTEMS := $(shell sed -n 's/^set(GALVORIN_SUBSYSTEMS \(.*\))$$/\1/p' CMakeLi
 ifeq ($(SUBSYSTEMS),)
 $(error no GALVORIN_SUBSYSTEMS found in CMakeLists.txt)
 endif
-# The benchmark program's own main is not part of the engine.
-SOURCES := $(filter-out bench/bench.cpp,$(wildcard $(addsuffix /*.cpp,$(SUBSYSTEMS))))
+# The benchmark program's own main is not part of the engine, and the stand-in for the tables of
+# builds without the probing library is not part of this one.
+SOURCES := $(filter-out bench/bench.cpp tablebase/tablebase_absent.cpp,\
+                        $(wildcard $(addsuffix /*.cpp,$(SUBSYSTEMS))))
 OBJECTS := $(SOURCES:%.cpp=$(OBJ_DIR)/%.o)
 
 # The Syzygy probing library is compiled from Debian's source package as CMake compiles it: its

@@ -1,10 +1,13 @@
 // What the engine asks of the operating system, behind one interface: the rest of the tree names
 // no system call and tests no system. platform_posix.cpp serves Linux and the other POSIX
-// systems, platform_windows.cpp Windows; each compiles to nothing on the systems it does not
-// serve. The clocks are declared in core/processor_clock.h and implemented there too.
+// systems, platform_windows.cpp Windows, platform_wasm.cpp the WebAssembly build (a browser's Web
+// Worker, or Node); each compiles to nothing on the systems it does not serve. The input of a
+// program with standard streams is read in platform_console.cpp. The clocks are declared in
+// core/processor_clock.h and implemented there too.
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -76,5 +79,21 @@ void removeFolder(const std::string& path);
 
 // Standard input and output pass bytes unchanged: no line end is translated on the way.
 void useBinaryStandardStreams();
+
+// Whether the engine may start threads besides the one that runs the command loop. Only the
+// WebAssembly build for pages that are not cross-origin isolated has none: there the command loop
+// runs every search itself.
+bool threadsAvailable();
+
+// The next line of the engine's input without its line end: standard input, or in a browser the
+// lines the page posts. Waits until one arrives; false at the end of input.
+bool readInputLine(std::string& line);
+
+// Without threads the input is delivered only while the engine lets its host in. A search calls
+// this now and then: it lets the host deliver what waits and appends the lines that arrived
+// meanwhile to arrived, without waiting for any; false once the input has ended. Where the
+// command loop reads the input beside the search there is nothing to let in: it returns true at
+// once.
+bool pollInput(std::deque<std::string>& arrived);
 
 }  // namespace platform

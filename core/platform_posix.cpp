@@ -1,5 +1,5 @@
 // The platform layer on Linux and the other POSIX systems.
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 
 #include <dirent.h>
 #include <fcntl.h>

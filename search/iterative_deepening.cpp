@@ -287,10 +287,14 @@ bool SearchWorker::easyMoveHeld(const Move& easyMove, const Move& bestMove) cons
            rootNodeCounts[0] >= nodes * EASY_MOVE_NODE_PERCENT / 100;
 }
 
+// The "stop" or "ponderhit" that ends the wait arrives through the input poll where the command
+// loop is the one that waits here.
 void SearchWorker::waitUntilAnswerWanted() const {
     if (stopRequested == nullptr) return;
-    while (answerHeld() && !stopFlagSet())
+    while (answerHeld() && !stopFlagSet()) {
+        letInputIn();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 int SearchWorker::searchRootMove(Board& board, const Move& move, const MoveFacts& facts, int alpha,

@@ -25,9 +25,23 @@ bool SearchWorker::limitReached() const {
     return limits.timed() && timeManager.outOfTime();
 }
 
-// Every CLOCK_POLL_MASK + 1 nodes: the node count is published and the clocks are read.
+namespace {
+SearchWorker::InputPoll inputPoll = nullptr;
+}
+
+void SearchWorker::setInputPoll(InputPoll poll) {
+    inputPoll = poll;
+}
+
+void SearchWorker::letInputIn() const {
+    if (inputPoll != nullptr && isMainSearch()) inputPoll();
+}
+
+// Every CLOCK_POLL_MASK + 1 nodes: the node count is published, the main search lets the command
+// loop read where it has no thread of its own, and the clocks are read.
 bool SearchWorker::pollClock() {
     publishNodeCount();
+    letInputIn();
     if (!stopped) stopped = limitReached() || stopFlagSet();
     return stopped;
 }

@@ -91,6 +91,13 @@ public:
     // tests' searches need; a helper never prints.
     void silence() { outputEnabled = false; }
 
+    // Where the engine has no threads, the command loop runs every search itself and reads no
+    // input meanwhile: the main search calls poll now and then (every CLOCK_POLL_MASK + 1 nodes,
+    // and while an infinite or ponder search holds its answer), so that a "stop" reaches it. None
+    // is set where the command loop has a thread of its own.
+    using InputPoll = void (*)();
+    static void setInputPoll(InputPoll poll);
+
 private:
     // The tests that call one node's search or start the clock by hand reach in through it.
     friend struct SearchTestAccess;
@@ -164,6 +171,8 @@ private:
     // published theirs.
     std::uint64_t reportedTablebaseHits() const;
     void waitUntilAnswerWanted() const;
+    // The main search calls the input poll, if one is set.
+    void letInputIn() const;
     void resetPerSearchState();
     void generateRootMoves(Board& board);
     bool rootAllows(const Move& move) const;

@@ -71,6 +71,11 @@ void release();
 // Pieces of the largest table loaded, 0 when none is. Fixed while a search runs.
 int largestPieces();
 
+// Whether this build probes tables at all. The browser build has neither the library nor files
+// to read (tablebase_absent.cpp stands in for tablebase.cpp there): it loads none, and the
+// engine offers no Syzygy options.
+bool probingAvailable();
+
 // The side to move's outcome from the win/draw/loss tables, for a position without castling
 // rights, with the fifty-move counter at 0 and no more pieces than largestPieces(). False when the
 // tables have no answer.

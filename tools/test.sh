@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every source file is as the tree's .clang-format writes it, then builds every target
 # of every build and runs every test: the x86-64 release, the 32-bit x86 release, the debug build
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and the build with ThreadSanitizer. After
+# with AddressSanitizer and UndefinedBehaviorSanitizer, the build with ThreadSanitizer, and the
+# WebAssembly build for the browser, whose two programs are tested under Node. After
 # the x86-64 release it builds the program of the root Makefile too (the build for hosts without
 # CMake) and checks it against the release build. Presets may be
 # named to run only those, e.g. `bash tools/test.sh debug`; the format check always runs.
@@ -14,9 +15,10 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # stockfish is only the referee of the game test: it lists the legal moves of each position.
 # dpkg-dev unpacks Debian's source package of the Syzygy probing library, which the builds compile.
+# emscripten compiles the WebAssembly build, and nodejs runs it for its tests.
 readonly PACKAGES=(cmake ninja-build make g++ g++-multilib googletest stockfish clang-format
-                   dpkg-dev)
-readonly ALL_PRESETS=(release release-x86 debug tsan)
+                   dpkg-dev emscripten nodejs)
+readonly ALL_PRESETS=(release release-x86 debug tsan wasm)
 readonly SOURCE_DIRS=(core board eval tablebase search uci bench tests)
 
 missing_packages() {
@@ -56,8 +58,24 @@ check_format() {
     clang-format --dry-run -Werror "${sources[@]}"
 }
 
+# The WebAssembly build has no GoogleTest programs: both of its engines are tested under Node
+# (tests/wasm), where the benchmark must end with the signature that the native builds' tests
+# check.
+run_wasm() {
+    echo "=== wasm: configure, build, test under Node"
+    cmake --preset wasm
+    cmake --build --preset wasm -j "$(nproc)"
+    local signature
+    signature=$(sed -n 's/^set(GALVORIN_BENCH_SIGNATURE \([0-9]*\))$/\1/p' tests/CMakeLists.txt)
+    GALVORIN_BENCH_SIGNATURE=$signature node --test tests/wasm/
+}
+
 run_preset() {
     local preset=$1
+    if [[ "$preset" == wasm ]]; then
+        run_wasm
+        return
+    fi
     echo "=== ${preset}: configure, build, test"
     cmake --preset "$preset"
     cmake --build --preset "$preset" -j "$(nproc)"

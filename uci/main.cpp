@@ -1,10 +1,12 @@
 // The engine program: start-up, the command loop and an orderly shutdown. Everything arrives on
-// standard input; the only files it reads are the endgame tables that SyzygyPath names (when it
-// refuses some, it links the others from a folder of its own in the temporary folder, TMPDIR). The
-// one argument it knows is "bench", for testing frameworks that build the engine and check its
-// signature before they play it (OpenBench does): it runs the benchmark's fixed-depth searches and
-// ends with the line "<nodes> nodes <rate> nps" instead of starting the command loop.
+// standard input (in the browser build, as the page's messages); the only files it reads are the
+// endgame tables that SyzygyPath names (when it refuses some, it links the others from a folder of
+// its own in the temporary folder, TMPDIR). The one argument it knows is "bench", for testing
+// frameworks that build the engine and check its signature before they play it (OpenBench does): it
+// runs the benchmark's fixed-depth searches and ends with the line "<nodes> nodes <rate> nps"
+// instead of starting the command loop.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -45,6 +47,14 @@ int playUci() {
     Uci& uci = Uci::instance();
     uci.setOptions(engineOptions());
     writeLine(banner);
+    if (!platform::threadsAvailable()) {
+        // A browser page without cross-origin isolation gives the engine no threads, so the page
+        // knows why Threads offers only one.
+        writeLine(
+            "info string no threads here (the page is not cross-origin isolated): "
+            "searching on one thread");
+        SearchWorker::setInputPoll(&Uci::serveDuringSearch);
+    }
 
     UciCommand command = NONE;
     while (command != QUIT) {
@@ -73,7 +83,10 @@ int bench() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 1) return playUci();
+    // The command loop ends the program through exit rather than by returning: in the browser
+    // build without threads, main goes on after each wait for input as a callback of the worker's
+    // event loop, where a returned status would reach no one.
+    if (argc == 1) std::exit(playUci());
     if (argc == 2 && std::strcmp(argv[1], "bench") == 0) return bench();
     std::fprintf(stderr, "%s: unknown arguments; usage: %s [bench]\n", argv[0], argv[0]);
     return USAGE_STATUS;

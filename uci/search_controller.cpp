@@ -4,6 +4,7 @@
 
 #include "board/perft.h"
 #include "core/output.h"
+#include "core/platform.h"
 #include "core/processor_clock.h"
 
 namespace {
@@ -20,7 +21,7 @@ SearchController& SearchController::instance() {
 
 SearchController::SearchController() {
     seedNewGame();
-    worker = std::thread(&SearchController::workerLoop, this);
+    if (platform::threadsAvailable()) worker = std::thread(&SearchController::workerLoop, this);
 }
 
 // ---- Requests and the worker ----
@@ -39,7 +40,11 @@ void SearchController::startSearch(const SearchLimits& limits) {
     goLimits = limits;
     goLimits.arrivalWallMicros = wallTimeMicros();
     queueRequest(makeRequest());
-    requestQueued.notify_one();
+    if (worker.joinable()) {
+        requestQueued.notify_one();
+    } else {
+        runWaitingSearches();
+    }
 }
 
 void SearchController::queueRequest(SearchRequest request) {
@@ -114,10 +119,29 @@ void SearchController::workerLoop() {
     threadPool.resize(1);
 }
 
+// Without a worker thread the command loop runs the search it has just asked for, and returns to
+// reading lines when it has answered; during the search it reads only through the main search's
+// input poll (see Uci::serveDuringSearch), which asks for no other search.
+void SearchController::runWaitingSearches() {
+    SearchRequest run;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            if (!takeFront(run)) return;
+        }
+        runTickets(run);
+        finishRun();
+    }
+}
+
 bool SearchController::takeNextRun(SearchRequest& run) {
     std::unique_lock<std::mutex> lock(queueMutex);
     requestQueued.wait(lock, [this]() { return !queue.empty() || shuttingDown; });
     // Searches asked for before "quit" still run (stopped at once) so that each gets its bestmove.
+    return takeFront(run);
+}
+
+bool SearchController::takeFront(SearchRequest& run) {
     if (queue.empty()) return false;
     run = std::move(queue.front());
     queue.pop_front();

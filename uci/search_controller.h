@@ -15,6 +15,9 @@
 // repeats the answer of the run's first stopped search instead of searching again, so a flood of
 // go lines is answered as fast as the lines can be written.
 //
+// Where the platform gives no threads (a browser page without cross-origin isolation) there is no
+// worker thread: the command loop runs each search it asks for itself (runWaitingSearches).
+//
 // Threads: the command loop calls everything here except the worker's own functions. queueMutex
 // guards the queue, the waiting SyzygyPath and the two flags' transitions; searchMutex guards the
 // table and the search object and is held by the worker for the whole of each search. The command
@@ -46,7 +49,7 @@ public:
     static SearchController& instance();
 
     // "go": queues a search of the current position with these limits, which become the last go
-    // line's, and returns at once.
+    // line's, and returns at once; without a worker thread, once the search has answered.
     void startSearch(const SearchLimits& limits);
     // The limits of the last "go" since the start or "ucinewgame"; a go line changes only the
     // fields its rule reads and keeps the others.
@@ -126,7 +129,10 @@ private:
     void seedNewGame();
 
     void workerLoop();
+    void runWaitingSearches();
     bool takeNextRun(SearchRequest& run);
+    // Under queueMutex: moves the first waiting request into run; false when none waits.
+    bool takeFront(SearchRequest& run);
     void runTickets(const SearchRequest& run);
     bool beginTicket(std::uint64_t ticket, const SearchLimits& limits);
     void runSearch(const SearchRequest& request);

@@ -1,11 +1,12 @@
 #include "uci/uci.h"
 
 #include <exception>
-#include <iostream>
 #include <utility>
 
 #include "board/board.h"
 #include "core/output.h"
+#include "core/platform.h"
+#include "core/processor_clock.h"
 #include "uci/engine_info.h"
 #include "uci/go_line.h"
 #include "uci/search_controller.h"
@@ -29,6 +30,22 @@ UciCommand commandOfWord(const std::string& word) {
     return UNKNOWN;
 }
 
+// Without threads, how often a search lets the host deliver input: often enough that "stop" and
+// "isready" are answered without a wait a person notices, rarely enough that the search loses
+// little of its time to the host's event loop.
+constexpr std::int64_t INPUT_POLL_INTERVAL_MICROS = 10000;
+
+// The commands that a search run by the command loop itself carries out as they arrive, as the
+// command loop beside a search would at once.
+bool servedDuringSearch(UciCommand command) {
+    return command == ISREADY || command == STOP || command == PONDERHIT;
+}
+
+// The commands that end the running search before they are carried out.
+bool stopsSearch(UciCommand command) {
+    return command == STOP || command == QUIT || command == UCINEWGAME;
+}
+
 }  // namespace
 
 Uci& Uci::instance() {
@@ -46,10 +63,38 @@ void Uci::releaseOptions() {
 
 UciCommand Uci::readCommand() {
     std::string line;
-    const bool read = static_cast<bool>(std::getline(std::cin, line));
+    bool read = !heldLines.empty();
+    if (read) {
+        line = std::move(heldLines.front());
+        heldLines.pop_front();
+    } else {
+        read = platform::readInputLine(line);
+    }
     parseCommand(read ? line : std::string());
     if (!read) command = QUIT;
     return command;
+}
+
+void Uci::serveDuringSearch() {
+    Uci& uci = instance();
+    const std::int64_t now = wallTimeMicros();
+    if (now - uci.lastInputPollMicros < INPUT_POLL_INTERVAL_MICROS) return;
+    uci.lastInputPollMicros = now;
+    // The end of input ends the program, which stops the search first.
+    if (!platform::pollInput(uci.heldLines)) SearchController::instance().requestStop();
+    if (uci.heldLines.empty()) return;
+    // The search's own go line is the current one; it is back in place when the search returns.
+    const std::string searchLine = uci.currentLine;
+    const UciCommand searchCommand = uci.command;
+    for (const std::string& line : uci.heldLines) {
+        if (stopsSearch(uci.parseCommand(line))) SearchController::instance().requestStop();
+    }
+    while (!uci.heldLines.empty() && servedDuringSearch(uci.parseCommand(uci.heldLines.front()))) {
+        uci.heldLines.pop_front();
+        uci.execute();
+    }
+    uci.currentLine = searchLine;
+    uci.command = searchCommand;
 }
 
 // Every handler parses its arguments from the current line, in which a CR LF line end is already

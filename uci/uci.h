@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,16 @@ public:
     void setOptions(std::vector<UciOption> table);
     void releaseOptions();
 
-    // Reads one line from standard input; the end of input reads as "quit".
+    // Reads one line of input (see platform::readInputLine), or the first line held back during a
+    // search; the end of input reads as "quit".
     UciCommand readCommand();
+    // The input poll of a search that the command loop runs itself, where the platform gives no
+    // threads: every few milliseconds it lets the host deliver what it has. "isready", "stop" and
+    // "ponderhit" are carried out at once, as the command loop beside a search would; every
+    // other line is held back, in order, until the search has answered, and a "stop", "quit" or
+    // "ucinewgame" among them, or the end of input, ends the search first, as each would have
+    // ended it beside it.
+    static void serveDuringSearch();
     // Recognises a line as readCommand does, without reading it.
     UciCommand parseCommand(const std::string& line);
     // Carries out the command last read or parsed.
@@ -61,4 +70,7 @@ private:
     UciCommand command = UNKNOWN;
     std::string currentLine;
     std::vector<UciOption> options;
+    // The lines that arrived during a search run by the command loop and wait for its end.
+    std::deque<std::string> heldLines;
+    std::int64_t lastInputPollMicros = 0;
 };

@@ -85,23 +85,25 @@ UciOption UciOption::check(const std::string& name, bool defaultValue,
                            const std::function<void(bool on)>& setter) {
     Action action;
     if (setter) {
-        action = [setter](const std::string& value) {
-            if (value == "true" || value == "false") setter(value == "true");
+        action = [setter](const std::string& held) {
+            if (held == "true" || held == "false") setter(held == "true");
         };
     }
     return UciOption(name, CHECK, defaultValue ? "true" : "false", std::move(action));
 }
 
+// Where the platform gives no threads, one is all there is.
 SpinRange threadsRange() {
     const int usable = platform::usableProcessors();
-    return SpinRange{std::clamp(usable, 1, MAX_SEARCH_THREADS), 1, MAX_SEARCH_THREADS};
+    const int most = platform::threadsAvailable() ? MAX_SEARCH_THREADS : 1;
+    return SpinRange{std::clamp(usable, 1, most), 1, most};
 }
 
 std::vector<UciOption> engineOptions() {
     SearchController& controller = SearchController::instance();
     SearchSettings& settings = controller.settings();
     const SearchSettings defaults;
-    return {
+    std::vector<UciOption> options{
         UciOption::spin(OPTION_HASH, HASH_RANGE,
                         [&controller](int mb) { controller.resizeTable(mb); }),
         UciOption::spin(OPTION_THREADS, threadsRange(),
@@ -124,15 +126,22 @@ std::vector<UciOption> engineOptions() {
                         [&settings](int level) { settings.skillLevel = level; }),
         UciOption::check(OPTION_SHOW_WDL, defaults.showWdl,
                          [&settings](bool on) { settings.showWdl = on; }),
-        {OPTION_SYZYGY_PATH, STRING, NO_TABLEBASE_PATH,
-         [&controller](const std::string& paths) { controller.setTablebasePath(paths); }},
-        UciOption::spin(OPTION_SYZYGY_PROBE_DEPTH,
-                        {defaults.tablebase.probeDepth, 1, MAX_TABLEBASE_PROBE_DEPTH},
-                        [&settings](int depth) { settings.tablebase.probeDepth = depth; }),
-        UciOption::check(OPTION_SYZYGY_RULE50, defaults.tablebase.useRule50,
-                         [&settings](bool on) { settings.tablebase.useRule50 = on; }),
-        UciOption::spin(OPTION_SYZYGY_PROBE_LIMIT,
-                        {defaults.tablebase.probeLimit, 0, MAX_TABLEBASE_PROBE_LIMIT},
-                        [&settings](int pieces) { settings.tablebase.probeLimit = pieces; }),
     };
+    // A build that cannot probe tables offers no options for them.
+    if (tablebase::probingAvailable()) {
+        std::vector<UciOption> tableOptions{
+            {OPTION_SYZYGY_PATH, STRING, NO_TABLEBASE_PATH,
+             [&controller](const std::string& paths) { controller.setTablebasePath(paths); }},
+            UciOption::spin(OPTION_SYZYGY_PROBE_DEPTH,
+                            {defaults.tablebase.probeDepth, 1, MAX_TABLEBASE_PROBE_DEPTH},
+                            [&settings](int depth) { settings.tablebase.probeDepth = depth; }),
+            UciOption::check(OPTION_SYZYGY_RULE50, defaults.tablebase.useRule50,
+                             [&settings](bool on) { settings.tablebase.useRule50 = on; }),
+            UciOption::spin(OPTION_SYZYGY_PROBE_LIMIT,
+                            {defaults.tablebase.probeLimit, 0, MAX_TABLEBASE_PROBE_LIMIT},
+                            [&settings](int pieces) { settings.tablebase.probeLimit = pieces; }),
+        };
+        options.insert(options.end(), tableOptions.begin(), tableOptions.end());
+    }
+    return options;
 }
