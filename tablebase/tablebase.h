@@ -15,6 +15,7 @@
 #include "core/bitops.h"
 #include "core/tied_fields.h"
 #include "core/types.h"
+#include "tablebase/tablebase_files.h"
 
 // A probe's answer, for the side to move. A cursed win is a win the fifty-move rule turns into a
 // draw; a blessed loss a loss it saves.
@@ -23,9 +24,8 @@ enum class TablebaseOutcome : std::int32_t { LOSS, BLESSED_LOSS, DRAW, CURSED_WI
 // The SyzygyPath that loads no tables, as GUIs show an empty default.
 inline constexpr const char* NO_TABLEBASE_PATH = "<empty>";
 
-// The ranges of the SyzygyProbeDepth and SyzygyProbeLimit options.
+// The most of the SyzygyProbeDepth option; SyzygyProbeLimit goes up to MAX_TABLE_PIECES.
 constexpr int MAX_TABLEBASE_PROBE_DEPTH = 100;
-constexpr int MAX_TABLEBASE_PROBE_LIMIT = 7;
 
 // How the search uses the endgame tables (the Syzygy options when the go arrived).
 struct TablebaseSettings {
@@ -34,7 +34,7 @@ struct TablebaseSettings {
     // Whether a win or loss that the fifty-move rule turns into a draw counts as a draw.
     bool useRule50 = true;
     // Positions with more pieces than this are never probed.
-    int probeLimit = MAX_TABLEBASE_PROBE_LIMIT;
+    int probeLimit = MAX_TABLE_PIECES;
 
     // Field by field, every field (core/tied_fields.h).
     bool operator==(const TablebaseSettings& other) const;

@@ -138,7 +138,7 @@ std::vector<UciOption> engineOptions() {
             UciOption::check(OPTION_SYZYGY_RULE50, defaults.tablebase.useRule50,
                              [&settings](bool on) { settings.tablebase.useRule50 = on; }),
             UciOption::spin(OPTION_SYZYGY_PROBE_LIMIT,
-                            {defaults.tablebase.probeLimit, 0, MAX_TABLEBASE_PROBE_LIMIT},
+                            {defaults.tablebase.probeLimit, 0, MAX_TABLE_PIECES},
                             [&settings](int pieces) { settings.tablebase.probeLimit = pieces; }),
         };
         options.insert(options.end(), tableOptions.begin(), tableOptions.end());
