@@ -75,28 +75,28 @@ TEST(SyzygyPath, OddFoldersAreNamedAndThePlayGoesOnWithoutThem) {
     EXPECT_EQ(engine.waitForExit(), 0);
 }
 
-// Each refused table is named; the sound one beside them is loaded and the engine plays on; and
-// "<empty>" or an empty value after loaded tables leaves none, silently.
+// Each refused table is named; the sound one beside them is loaded and the engine plays on, also in
+// the refused tables' endings; and "<empty>" or an empty value after loaded tables leaves none,
+// silently. Which damage is refused for which reason is the file checker's unit test.
 TEST(SyzygyPath, DamagedTablesAreRefusedOneByOne) {
     Engine engine;
     TemporaryFolder folder;
     copyTable("KRvK.rtbw", folder.path, "KRvK.rtbw", TableDamage::CUT_TO_A_TABLE_LENGTH);
     copyTable("KQvK.rtbw", folder.path, "KQvK.rtbw", TableDamage::ZERO_BYTES);
-    copyTable("KQvKR.rtbw", folder.path, "KQvKR.rtbw", TableDamage::CUT_ANYWHERE);
     copyTable("KBNvK.rtbw", folder.path, "KBNvK.rtbw", TableDamage::NONE);
     copyTable("KBNvK.rtbz", folder.path, "KBNvK.rtbz", TableDamage::NONE);
     const std::vector<std::string> lines = setPath(engine, folder.path);
-    for (const char* name : {"KRvK.rtbw", "KQvK.rtbw", "KQvKR.rtbw"}) {
+    for (const char* name : {"KRvK.rtbw", "KQvK.rtbw"}) {
         EXPECT_TRUE(anyLineHas(lines, "info string Refused table " + folder.path + "/" + name))
             << name;
     }
     EXPECT_TRUE(anyLineHas(lines, "info string Found 1 tablebases"));
     for (const char* fen :
-         {KBN_FEN, "8/8/8/8/8/2k5/8/KR6 w - - 0 1", "8/8/8/3k4/8/1r6/8/KQ6 w - - 0 1"}) {
+         {KBN_FEN, "8/8/8/8/8/2k5/8/KR6 w - - 0 1", "8/8/8/8/8/2k5/8/KQ6 w - - 0 1"}) {
         expectLegalAnswer(engine, fen, "go depth 8");
     }
     engine.send("setoption name SyzygyPath value <empty>");
-    EXPECT_EQ(setPath(engine, "/no/such/folder:" + folder.path).size(), 5u);
+    EXPECT_EQ(setPath(engine, "/no/such/folder:" + folder.path).size(), 4u);
     engine.send("setoption name SyzygyPath value <empty>");
     EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{});
     // An empty value unloads the tables too: the reports no longer count hits.
