@@ -35,7 +35,7 @@ FATHOM_OBJECT := $(OBJ_DIR)/fathom/tbprobe.o
 # must still be able to test the engine.
 ARCH_FLAGS ?= -mpopcnt
 OPTIMISE := -O3 -DNDEBUG $(ARCH_FLAGS) -fno-pie -flto=auto -fno-fat-lto-objects
-COMPILE_FLAGS := -I$(CURDIR) -isystem $(FATHOM_SOURCE)/src -std=c++17 -pthread -Wall -Wextra \
+COMPILE_FLAGS := -I$(CURDIR) -isystem $(FATHOM_SOURCE)/src -std=c++20 -pthread -Wall -Wextra \
                  -Wshadow $(OPTIMISE)
 LINK_FLAGS := $(OPTIMISE) -no-pie -pthread
 

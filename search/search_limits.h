@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/score.h"
-#include "core/tied_fields.h"
 #include "core/types.h"
 #include "search/strength.h"
 #include "tablebase/tablebase.h"
@@ -59,13 +58,9 @@ struct SearchSettings {
     int playingElo() const { return ::playingElo(limitStrength, uciElo, skillLevel); }
     bool weakened() const { return playingElo() != UNLIMITED_ELO; }
 
-    // Field by field, every field (core/tied_fields.h), so a new one needs no edit here.
-    bool operator==(const SearchSettings& other) const;
+    // Every field, so a new one needs no edit here.
+    bool operator==(const SearchSettings& other) const = default;
 };
-
-inline bool SearchSettings::operator==(const SearchSettings& other) const {
-    return tiedFields(*this) == tiedFields(other);
-}
 
 struct SearchLimits {
     SearchMode mode = CLOCK;

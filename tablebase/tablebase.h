@@ -13,7 +13,6 @@
 
 #include "board/board.h"
 #include "core/bitops.h"
-#include "core/tied_fields.h"
 #include "core/types.h"
 #include "tablebase/tablebase_files.h"
 
@@ -36,13 +35,8 @@ struct TablebaseSettings {
     // Positions with more pieces than this are never probed.
     int probeLimit = MAX_TABLE_PIECES;
 
-    // Field by field, every field (core/tied_fields.h).
-    bool operator==(const TablebaseSettings& other) const;
+    bool operator==(const TablebaseSettings& other) const = default;
 };
-
-inline bool TablebaseSettings::operator==(const TablebaseSettings& other) const {
-    return tiedFields(*this) == tiedFields(other);
-}
 
 // What the tables say of the root, found before the search starts: whether they ranked its moves
 // (the root moves are then limited to those that keep the best outcome) and the score of that

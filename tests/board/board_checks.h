@@ -164,7 +164,8 @@ inline std::string moveTexts(const std::vector<MoveId>& ids) {
     std::string text;
     for (const MoveId& id : ids) {
         const Move m{std::get<0>(id), std::get<1>(id), std::get<2>(id), 0, 0};
-        text += (text.empty() ? "" : " ") + moveToText(m);
+        if (!text.empty()) text += ' ';
+        text += moveToText(m);
     }
     return text;
 }
