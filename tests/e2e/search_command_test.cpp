@@ -656,11 +656,13 @@ TEST(InfoLines, NameTheRootMoveOnceASearchHasRunForASecond) {
     engine.send("stop");
     const std::vector<std::string> after = engine.readUntil(isBestMoveLine, SEARCH_WAIT_MS);
     ASSERT_GE(after.size(), 2u);
-    // The search was stopped right after its first such line: it had run for a second, not many.
-    // The upper bound leaves room for a loaded host that is slow to pass the stop on.
+    // The search was stopped right after its first such line: it had run for a second, not for
+    // the half minute the test would wait. The upper bound leaves room for a loaded host, where
+    // the search's first second and the stop's way to it take several (4 s seen at a load of 30
+    // on 15 cores).
     const long long spent = fieldOf(after[after.size() - 2], "time");
     EXPECT_GE(spent, 1000);
-    EXPECT_LT(spent, 3000);
+    EXPECT_LT(spent, 10000);
     std::vector<std::string> lines = before;
     lines.insert(lines.end(), after.begin(), after.end());
     int named = 0;
