@@ -1,10 +1,5 @@
-// Syzygy endgame tables, probed through the Fathom library (built from Debian's source package).
-//
-// The library keeps one set of tables for the whole process, so this is one set too: loaded from
-// the command side between searches (never while one runs), and read by every search thread.
-// Its win/draw/loss probe may run on any thread at once; its root probe only on one, which is why
-// only the main search ranks the root moves. The tables assume no castling rights, so no position
-// with any is probed; one without is probed whatever UCI_Chess960 says.
+// Syzygy endgame tables through the Fathom library, which keeps one set for the whole process:
+// loaded between searches, never while one runs, and read by every search thread.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +67,7 @@ bool probingAvailable();
 
 // The side to move's outcome from the win/draw/loss tables, for a position without castling
 // rights, with the fifty-move counter at 0 and no more pieces than largestPieces(). False when the
-// tables have no answer.
+// tables have no answer. Any search thread may call it at once.
 bool probeOutcome(const Board& board, TablebaseOutcome& outcome);
 
 // A root move as the tables rank it: moves of a higher rank keep a better outcome.
@@ -83,14 +78,16 @@ struct RankedRootMove {
 
 // The root position's legal moves ranked by the distance-to-zero tables, or by the win/draw/loss
 // tables where those are missing, under the fifty-move rule when useRule50. False when neither
-// could rank every move. Only one thread at a time may call it.
+// could rank every move. Only one thread at a time may call it, which is why only the search's
+// starting thread ranks the root.
 bool rankRootMoves(const Board& board, bool useRule50, std::vector<RankedRootMove>& ranked);
 
 // The outcome a root rank stands for.
 TablebaseOutcome outcomeOfRank(int rank, bool useRule50);
 
 // Whether the tables may be probed in the position: no castling rights, which the tables assume
-// away, and no more pieces than pieces (the probe limit held to the largest table).
+// away (whatever UCI_Chess960 says), and no more pieces than pieces (the probe limit held to the
+// largest table).
 inline bool holds(const Board& board, int pieces) {
     return board.castlingRights[WHITE] == 0 && board.castlingRights[BLACK] == 0 &&
            bitCount(board.occupancy()) <= pieces;

@@ -1,19 +1,5 @@
-// Syzygy table files as a SyzygyPath folder holds them, checked before the probing library may
-// open them.
-//
-// The library (Fathom) refuses a file whose size is not 16 more than a multiple of 64 and, at the
-// first probe, one whose first four bytes are not the magic number of its kind. It trusts
-// everything else: a file cut short at such a size is read past its end, the contents of another
-// table under a table's name fail its assertions, a symbol tree that overwritten bytes have turned
-// into a cycle overflows its stack, and a code, an index entry or a block length gone wrong sends
-// it outside its arrays or the file. So each file is checked here against its name and against its
-// own header: the magic number, the pieces its header lists (those of the name), the order of its
-// piece groups, its length, which must be exactly what the header's sizes add up to, its symbol
-// trees (no cycle, no symbol outside, no value the library cannot look up), its codes (every
-// code names a symbol), its sparse indexes and block lengths (every position lands in a block),
-// its distance maps, and the last blocks of the file (none decodes past its end, whatever bytes
-// it holds). A byte changed inside the compressed data can then only make the library read wrong
-// values, within the file.
+// Syzygy table files as a SyzygyPath folder holds them, checked against their name and their own
+// header before the probing library, which trusts them, may open them.
 #pragma once
 
 #include <cstdint>
