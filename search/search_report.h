@@ -1,9 +1,5 @@
-// The UCI text of the search's reports: the lines of an iteration, the counts after them, the
-// move being searched, the progress of a long pass and the answer. The search decides what to
-// report and when, and prints it; this file alone decides how it reads, as pure functions of what
-// they are given, so that a field a line gains later
-// (counts beside the nodes, a score's win-draw-loss split beside the score) is written once for
-// every kind of line.
+// The UCI text of the search's reports, as pure functions: the search decides what to report and
+// when, this file alone how it reads, so that a field is written once for every kind of line.
 #pragma once
 
 #include <cstdint>
