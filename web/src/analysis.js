@@ -7,7 +7,7 @@ import { Game } from './game.js';
 import { renderMoves } from './moves-view.js';
 import { formatBarScore, formatScore, whiteBarShare, whiteScore } from './uci-info.js';
 
-export const MAX_LINES = 5;
+const MAX_LINES = 5;
 
 export class AnalysisController {
   #engine;

@@ -100,10 +100,6 @@ export class Engine {
     this.stop();
   }
 
-  get searching() {
-    return this.#search !== undefined;
-  }
-
   // Commands run in the order asked, each after the search before it has answered.
   #enqueue(task) {
     const result = this.#queue.then(task);

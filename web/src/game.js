@@ -11,7 +11,7 @@ import { kingCastlesTo, makeSquare, makeUci, opposite, parseUci } from 'chessops
 const FIFTY_MOVE_HALFMOVES = 100;
 const REPETITIONS_FOR_DRAW = 3;
 
-export const RESULT_TEXT = { white: '1-0', black: '0-1', draw: '1/2-1/2' };
+const RESULT_TEXT = { white: '1-0', black: '0-1', draw: '1/2-1/2' };
 
 export class Game {
   // `fen` is the start position; `chess960` says how castling is written to the engine (the king
@@ -65,10 +65,6 @@ export class Game {
 
   fen(ply = this.length) {
     return makeFen(this.positions[ply].toSetup());
-  }
-
-  isLegal(move, ply = this.length) {
-    return this.positions[ply].isLegal(normalizeMove(this.positions[ply], move));
   }
 
   // Plays a legal move (castling as the king's two-step or as the king taking its rook) after the
@@ -203,7 +199,7 @@ export class Game {
   }
 }
 
-export function positionFromFen(fen) {
+function positionFromFen(fen) {
   const setup = parseFen(fen.trim()).unwrap(
     (value) => value,
     (error) => {

@@ -15,11 +15,10 @@ export class PlayController {
   #clock = undefined;
   #tick = undefined;
 
-  constructor({ engine, board, ui, onChange }) {
+  constructor({ engine, board, ui }) {
     this.#engine = engine;
     this.#board = board;
     this.#ui = ui;
-    this.onChange = onChange;
     this.game = new Game();
     this.humanColor = 'white';
     this.settings = undefined;
@@ -27,8 +26,9 @@ export class PlayController {
   }
 
   // Starts a game with `settings`: { color: 'white'|'black'|'random', elo (undefined for full
-  // strength), time: { clock: { baseMs, incrementMs } } | { moveMs }, chess960: { number } | undefined,
-  // fen (a start position of the player's choice) }.
+  // strength), time: { clock: { baseMs, incrementMs } } | { moveMs }, chess960: { number } for a
+  // Chess960 start (a random one without a number), or fen and chess960Rules for a game from a
+  // position of the player's choice }.
   newGame(settings) {
     this.#stopClock();
     this.#engine.cancel();
@@ -99,7 +99,6 @@ export class PlayController {
     this.#ui.status.dataset.result = this.game.result();
     this.#ui.info.textContent = this.#gameInfo();
     this.#renderPlayers();
-    this.onChange?.();
   }
 
   pgn() {
