@@ -2,7 +2,8 @@
 # Checks that every source file is as the tree's .clang-format writes it, then builds every target
 # of every build and runs every test: the x86-64 release, the 32-bit x86 release, the debug build
 # with AddressSanitizer and UndefinedBehaviorSanitizer, the build with ThreadSanitizer, and the
-# WebAssembly build for the browser, whose two programs are tested under Node. After
+# WebAssembly build for the browser, whose two programs are tested under Node, and after it the web
+# page that plays them, tested in Chromium. After
 # the x86-64 release it builds the program of the root Makefile too (the build for hosts without
 # CMake) and checks it against the release build. Presets may be
 # named to run only those, e.g. `bash tools/test.sh debug`; the format check always runs.
@@ -15,9 +16,10 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # stockfish is only the referee of the game test: it lists the legal moves of each position.
 # dpkg-dev unpacks Debian's source package of the Syzygy probing library, which the builds compile.
-# emscripten compiles the WebAssembly build, and nodejs runs it for its tests.
+# emscripten compiles the WebAssembly build, and nodejs runs it for its tests; chromium is the
+# browser of the web page's tests.
 readonly PACKAGES=(cmake ninja-build make g++ g++-multilib googletest stockfish clang-format
-                   dpkg-dev emscripten nodejs)
+                   dpkg-dev emscripten nodejs chromium)
 readonly ALL_PRESETS=(release release-x86 debug tsan wasm)
 readonly SOURCE_DIRS=(core board eval tablebase search uci bench tests)
 
@@ -104,6 +106,15 @@ check_makefile() {
     fi
 }
 
+# The web page (web/) over the wasm preset's engines: its npm packages as its lock names them, its
+# build, and its tests, the page's in headless Chromium (screenshots in build/web-artifacts).
+check_web() {
+    echo "=== web: the page's packages, build and tests in Chromium"
+    npm --prefix web ci
+    npm --prefix web run build
+    npm --prefix web test
+}
+
 install_missing
 # Every build compiles the probing library from its source package, fetched here once (and the
 # source lists enabled for it when they are not) so that a missing one stops the run at its start.
@@ -115,6 +126,9 @@ for preset in "${presets[@]}"; do
     run_preset "$preset"
     if [[ "$preset" == release ]]; then
         check_makefile
+    fi
+    if [[ "$preset" == wasm ]]; then
+        check_web
     fi
 done
 echo "=== all builds passed: ${presets[*]}"
