@@ -13,6 +13,7 @@
     var isNode = typeof process == 'object' && typeof process.versions == 'object' &&
                  typeof process.versions.node == 'string';
     var started = false;
+    var ended = false;
     var waiting = [];
     var inputEnded = false;
     // The engine without threads waits for input by awaiting this promise's resolution.
@@ -34,6 +35,7 @@
     }
 
     function deliverLine(line) {
+        if (ended) return;
         if (started) {
             handOver(line);
             wake();
@@ -104,6 +106,22 @@
         Module['print'] = function (line) {
             postMessage(line);
         };
+        // "quit" ends the module through exit(), which emscripten completes by throwing an
+        // ExitStatus; in a worker that would reach the page as an error. It is the end it
+        // stands for: the worker takes no more lines and closes.
+        Module['onExit'] = function () {
+            ended = true;
+            self.close();
+        };
+        var endsTheModule = function (thrown) {
+            return thrown instanceof ExitStatus;
+        };
+        self.addEventListener('error', function (event) {
+            if (endsTheModule(event.error)) event.preventDefault();
+        });
+        self.addEventListener('unhandledrejection', function (event) {
+            if (endsTheModule(event.reason)) event.preventDefault();
+        });
         self.onmessage = function (message) {
             String(message.data).split('\n').forEach(deliverLine);
         };
