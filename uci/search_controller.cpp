@@ -26,6 +26,10 @@ SearchController::SearchController() {
 
 // ---- Requests and the worker ----
 
+// A request carries its own view of the position and its limits, so nothing that arrives after its
+// go ("position", "ucinewgame", another "go") can change it. One long-lived worker runs the queue,
+// so a go is never lost and no finished thread is left behind; a "stop" applies to every search
+// asked for before it, also to one still waiting.
 SearchController::SearchRequest SearchController::makeRequest() {
     SearchRequest request;
     request.board = game.shared();
@@ -47,6 +51,10 @@ void SearchController::startSearch(const SearchLimits& limits) {
     }
 }
 
+// The queue's memory is bounded however many go lines a host sends without waiting for answers:
+// requests for one position share one copy of it, a go identical to the last waiting request
+// joins it as one more ticket of that run, and at most MAX_WAITING_REQUESTS different requests
+// wait; a go beyond that first stops every search asked for before it.
 void SearchController::queueRequest(SearchRequest request) {
     std::unique_lock<std::mutex> lock(queueMutex);
     // A go after a SyzygyPath line may not join a run asked for before it: the tables differ.
@@ -151,7 +159,8 @@ bool SearchController::takeFront(SearchRequest& run) {
 }
 
 // The tickets of a run share position and limits, so the first one stopped before it starts
-// gives the answer of every later one stopped before it starts.
+// gives the answer of every later one stopped before it starts: a flood of go lines is answered as
+// fast as the lines can be written.
 void SearchController::runTickets(const SearchRequest& run) {
     std::string stoppedAnswer;
     for (std::uint64_t ticket = run.firstTicket; ticket <= run.lastTicket; ++ticket) {

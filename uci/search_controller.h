@@ -1,28 +1,5 @@
-// The bridge between the protocol and the search: the queue of requested searches and the worker
-// thread that runs them, beside the position (game_position.h), the table (table_keeper.h) and
-// the endgame tables' loading (tablebase_loader.h) that it holds between searches.
-//
-// Every "go" becomes a request that carries its own view of the position and its limits, so
-// nothing that arrives after it ("position", "ucinewgame", another "go") can change a search that
-// has been asked for. Requests queue up and one long-lived worker thread runs them in order, so a
-// "go" is never lost and no finished thread is left behind. A "stop" applies to every search
-// asked for before it, also to one still waiting in the queue.
-//
-// The queue's memory is bounded however many go lines a host sends without waiting for answers:
-// requests for one position share one copy of it, a go identical to the last waiting request
-// joins it as one more ticket of that run, and at most MAX_WAITING_REQUESTS different requests
-// wait; a go beyond that first stops every search asked for before it. A stopped ticket of a run
-// repeats the answer of the run's first stopped search instead of searching again, so a flood of
-// go lines is answered as fast as the lines can be written.
-//
-// Where the platform gives no threads (a browser page without cross-origin isolation) there is no
-// worker thread: the command loop runs each search it asks for itself (runWaitingSearches).
-//
-// Threads: the command loop calls everything here except the worker's own functions. queueMutex
-// guards the queue, the waiting SyzygyPath and the two flags' transitions; searchMutex guards the
-// table and the search object and is held by the worker for the whole of each search. The command
-// loop takes searchMutex only after it has stopped and waited for every search, so it never blocks
-// behind a search that would not end by itself.
+// The bridge between the protocol and the search: every "go" becomes a request that carries its
+// own view of the position and its limits, and one long-lived worker thread runs them in order.
 #pragma once
 
 #include <atomic>
@@ -150,8 +127,13 @@ private:
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> ponderHit{false};
 
+    // The command loop calls everything here except the worker's own functions. searchMutex guards
+    // the table and the search object and is held by the worker for the whole of each search; the
+    // command loop takes it only after it has stopped and waited for every search, so it never
+    // blocks behind a search that would not end by itself.
     std::mutex searchMutex;
 
+    // Guards the queue, the waiting SyzygyPath and the two flags' transitions.
     std::mutex queueMutex;
     std::condition_variable requestQueued;
     std::condition_variable requestTaken;

@@ -1,9 +1,6 @@
-// The engine's UCI options as one table: each row is an option's kind, range and default, written
-// in the reply to "uci", and the action that applies a new value. Values are kept as text: a spin
-// option's as the number held to its range, which is what its action gets, a check option's in
-// small letters, since its value is matched without regard to case, any other as "setoption" sent
-// it. The options that shape a search take their defaults from SearchSettings and write it: such
-// an option is its row in engineOptions(), its field there and its use.
+// The engine's UCI options as one table of rows: an option's kind, range, default and the action
+// that applies a new value. An option that shapes a search is its row in engineOptions(), its
+// SearchSettings field and its use.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +70,9 @@ public:
 private:
     std::string name;
     UciOptionType type = STRING;
+    // Kept as text: a spin option's as the number held to its range, which is what its action gets,
+    // a check option's in small letters, since its value is matched without regard to case, any
+    // other as "setoption" sent it.
     std::string value;
     std::string defaultValue;
     std::int32_t min = 0;
