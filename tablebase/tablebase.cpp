@@ -282,7 +282,8 @@ std::vector<std::string> load(const std::string& pathList) {
         probedLargest = held.largest;
     }
     messages.push_back(foundLine);
-    if (probedLargest > 0) held.answer = messages;
+    // The same path sent again answers as this load did, whatever the largest table probed.
+    if (libraryStarted && held.filesState == filesState) held.answer = messages;
     return messages;
 }
 
