@@ -9,12 +9,11 @@
 
 class MovePicker {
 public:
-    // The main search's order: the table's move, the captures that do not lose
-    // material by their exchange value, the two killers of the ply, the quiet moves by history and
-    // piece-square gain, and last the losing captures. In check: the table's move, then every
-    // evasion, best first.
-    // The picker asks hashTable (none in the tests) for the bucket of each move's child before the
-    // child probes it; the killers are those of ply.
+    // The main search's order: the table's move, the captures that do not lose material by their
+    // exchange value, the two killers of ply, the quiet moves by history and piece-square gain, and
+    // last the losing captures; in check, the table's move, then every evasion, best first. The
+    // picker asks hashTable (none in the tests) for the bucket of each move's child before the
+    // child probes it.
     MovePicker(const OrderingTables& ordering, const TranspositionTable* hashTable,
                const Board& position, const Move& tableMove, bool checked, int ply);
     // The capture search's order: the table's move when it is a capture or a promotion, then every

@@ -75,6 +75,10 @@ UciCommand Uci::readCommand() {
     return command;
 }
 
+// Every few milliseconds the host may deliver what it has. "isready", "stop" and "ponderhit" are
+// carried out at once; every other line is held back, in order, until the search has answered,
+// and a "stop", "quit" or "ucinewgame" among them, or the end of input, ends the search first, as
+// each would have ended it beside it.
 void Uci::serveDuringSearch() {
     Uci& uci = instance();
     const std::int64_t now = wallTimeMicros();

@@ -37,11 +37,7 @@ public:
     // search; the end of input reads as "quit".
     UciCommand readCommand();
     // The input poll of a search that the command loop runs itself, where the platform gives no
-    // threads: every few milliseconds it lets the host deliver what it has. "isready", "stop" and
-    // "ponderhit" are carried out at once, as the command loop beside a search would; every
-    // other line is held back, in order, until the search has answered, and a "stop", "quit" or
-    // "ucinewgame" among them, or the end of input, ends the search first, as each would have
-    // ended it beside it.
+    // threads: it answers each line as the command loop beside a search would.
     static void serveDuringSearch();
     // Recognises a line as readCommand does, without reading it.
     UciCommand parseCommand(const std::string& line);
