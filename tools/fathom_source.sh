@@ -6,9 +6,9 @@
 #   bash tools/fathom_source.sh FOLDER
 #
 # Nothing is done when FOLDER/src/tbprobe.c is there. Otherwise the package is fetched with apt
-# (dpkg-dev unpacks it). When apt has no source lists, the script, run as root, adds a deb-src
-# entry for the release's main component beside its binary lists and updates them; as another user
-# it says what to add and stops.
+# (dpkg-dev unpacks it). When apt finds no source package, the script, run as root, adds a
+# deb-src entry for the release's main component beside its binary lists if there is no source
+# list at all, updates the lists and tries again; as another user it says what to add and stops.
 set -euo pipefail
 
 readonly PACKAGE=fathom
@@ -27,22 +27,26 @@ codename() {
     (. /etc/os-release && echo "${VERSION_CODENAME:?}")
 }
 
-enable_source_lists() {
+# As root: a deb-src entry when apt has no source lists at all, then fresh lists (an entry whose
+# lists were never fetched finds no package either).
+refresh_source_lists() {
     local release
     release=$(codename)
     if [[ $(id -u) -ne 0 ]]; then
-        echo "fathom_source.sh: apt has no source package $PACKAGE; as root, add a deb-src entry" \
-             "for $release main (e.g. $SOURCE_LIST) and run apt-get update" >&2
+        echo "fathom_source.sh: apt finds no source package $PACKAGE; as root, add a deb-src" \
+             "entry for $release main (e.g. $SOURCE_LIST) and run apt-get update" >&2
         exit 1
     fi
-    echo "fathom_source.sh: adding $SOURCE_LIST (deb-src $release main)" >&2
-    cat >"$SOURCE_LIST" <<EOF
+    if ! grep -rqsE "^(deb-src|Types:.*deb-src)" /etc/apt/sources.list /etc/apt/sources.list.d; then
+        echo "fathom_source.sh: adding $SOURCE_LIST (deb-src $release main)" >&2
+        cat >"$SOURCE_LIST" <<EOF
 Types: deb-src
 URIs: http://deb.debian.org/debian
 Suites: $release
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
+    fi
     apt-get update -qq -o DPkg::Lock::Timeout=300
 }
 
@@ -57,13 +61,8 @@ fetch() {
     (cd "$unpacked" && apt-get source -qq "$PACKAGE" >/dev/null 2>"$log")
 }
 if ! fetch; then
-    if grep -q "sources.list" "$log"; then
-        enable_source_lists
-        fetch || { cat "$log" >&2; exit 1; }
-    else
-        cat "$log" >&2
-        exit 1
-    fi
+    refresh_source_lists
+    fetch || { cat "$log" >&2; exit 1; }
 fi
 tree=$(find "$unpacked" -mindepth 1 -maxdepth 1 -type d -name "$PACKAGE-*" | head -n 1)
 if [[ -z "$tree" || ! -f "$tree/src/tbprobe.c" ]]; then
