@@ -68,15 +68,23 @@ bool nextIterationFits(long t0, long t1, long t2, long budget) {
     return std::trunc(predicted) <= static_cast<long double>(budget);
 }
 
+// A clock at 0 with an increment is how some GUIs give a fixed time for every move (Knights' levels
+// send "wtime 0 btime 0 winc 2000 binc 2000 movestogo 1"): there is no clock left to keep a margin
+// of, and the increment is the whole time of the move.
+bool isIncrementOnly(long remaining, long increment) {
+    return remaining == 0 && increment > 0;
+}
+
 }  // namespace
 
-long clockCapMs(long remaining) {
+long clockCapMs(long remaining, long increment) {
+    if (isIncrementOnly(remaining, increment)) return increment;
     const long margin = std::max(MIN_SAFETY_MARGIN_MS, remaining / SAFETY_MARGIN_FRACTION);
     return remaining <= margin ? MIN_BUDGET_MS : remaining - margin;
 }
 
 long clockBudgetMs(long remaining, long increment, int movesToGo) {
-    const long cap = clockCapMs(remaining);
+    const long cap = clockCapMs(remaining, increment);
     if (cap == MIN_BUDGET_MS) return MIN_BUDGET_MS;
     const long share = movesToGo > 0 ? remaining / movesToGo : remaining / bandDivisor(remaining);
     // Compared before adding, so that no increment, however large, can overflow the sum.
@@ -96,7 +104,9 @@ long moveBudgetMs(const SearchLimits& limits, int side, long moveOverheadMs) {
 
 long moveWallTimeMs(const SearchLimits& limits, int side, long moveOverheadMs) {
     if (limits.mode == MOVE_TIME) return std::max(limits.moveTime, MIN_BUDGET_MS);
-    return withoutOverhead(clockCapMs(side == WHITE ? limits.whiteTime : limits.blackTime),
+    const bool white = side == WHITE;
+    return withoutOverhead(clockCapMs(white ? limits.whiteTime : limits.blackTime,
+                                      white ? limits.whiteIncrement : limits.blackIncrement),
                            moveOverheadMs);
 }
 

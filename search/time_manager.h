@@ -14,14 +14,14 @@
 #include "search/search_limits.h"
 
 // Time budget of a search on the clock, in milliseconds: the remaining time split by the moves to
-// go (or by the divisor of the remaining time's band) plus the increment. It is capped below the
-// remaining time by a margin for the GUI's latency, so that no budget spends the whole clock, and
-// it is never below 1 ms.
+// go (or by the divisor of the remaining time's band) plus the increment. It is capped as
+// clockCapMs says, so that no budget spends the whole clock, and it is never below 1 ms.
 long clockBudgetMs(long remaining, long increment, int movesToGo);
 // The most of the remaining time any search on the clock may take: all but the margin for the
-// GUI's latency, and never below 1 ms. A clock search ends when this much wall time has passed
-// since its go, however little processor time a loaded host has given it.
-long clockCapMs(long remaining);
+// GUI's latency, and never below 1 ms; on a clock at 0 with an increment, the increment, which is
+// then the move's whole time. A clock search ends when this much wall time has passed since its
+// go, however little processor time a loaded host has given it.
+long clockCapMs(long remaining, long increment);
 
 // The budget of a CLOCK or MOVE_TIME search from the clock of side (WHITE or BLACK), the side to
 // move. On the clock, moveOverheadMs (the time the GUI or a network loses passing each move on) is

@@ -22,14 +22,25 @@ long whiteTimeOf(const std::string& line) {
     return toLong(substringBetween(line, "wtime ", " "));
 }
 
+long whiteIncrementOf(const std::string& line) {
+    return toLong(substringBetween(line, "winc ", " "));
+}
+
 long blackTimeOf(const std::string& line) {
     return toLong(substringBetween(line, "btime ", " "));
 }
 
+long blackIncrementOf(const std::string& line) {
+    return toLong(substringAfter(line, "binc "));
+}
+
 // GUIs that play a level by depth or nodes send both clocks as 0 beside it ("go depth 8 wtime 0
-// btime 0 winc 2000 binc 2000 movestogo 1"): such a line asks for no clock at all.
+// btime 0"): such a line asks for no clock at all. With an increment beside the zero clocks it is
+// a clock that gives each move its increment (Knights' "wtime 0 btime 0 winc 2000 binc 2000
+// movestogo 1").
 bool givesClock(const std::string& line) {
-    return contains(line, "wtime") && (whiteTimeOf(line) != 0 || blackTimeOf(line) != 0);
+    return contains(line, "wtime") && (whiteTimeOf(line) != 0 || blackTimeOf(line) != 0 ||
+                                       whiteIncrementOf(line) != 0 || blackIncrementOf(line) != 0);
 }
 
 // The line without its clock parameters and their numbers, to be read as if they were not there.
@@ -97,16 +108,16 @@ SearchLimits readGoLine(const std::string& goLine, const SearchLimits& previous,
     const bool searchMovesFirst = contains(goLine, "go searchmoves");
     std::string line = takeSearchMoves(goLine, legalMove, limits.searchMoves);
     const bool onClock = givesClock(line);
-    // A line whose clocks are both 0 is read as if it carried no clock parameters.
+    // A line whose clocks and increments are all 0 is read as if it carried no clock parameters.
     if (!onClock && contains(line, "wtime")) line = withoutClockParameters(line);
     // First matching rule only; apart from the clock's parameters and the limits a clock line
     // gives beside them, a keyword counts only as the first parameter.
     if (onClock) {
         limits.mode = CLOCK;
         limits.whiteTime = whiteTimeOf(line);
-        limits.whiteIncrement = toLong(substringBetween(line, "winc ", " "));
+        limits.whiteIncrement = whiteIncrementOf(line);
         limits.blackTime = blackTimeOf(line);
-        limits.blackIncrement = toLong(substringAfter(line, "binc "));
+        limits.blackIncrement = blackIncrementOf(line);
         limits.movesToGo = toInt(substringAfter(line, "movestogo "));
         readLimitsBesideClock(line, limits);
     } else if (contains(line, "go depth")) {

@@ -48,10 +48,13 @@ TEST(GoRules, TheFirstMatchingRuleDecidesHowDeepTheSearchGoes) {
         // A move-time search keeps no clock rules: a proven mate runs it to the deepest iteration.
         {MATE_IN_ONE, "go movetime 60000", DEEPEST_ITERATION},
         {MATE_IN_ONE, "go wtime 60000 btime 60000", TIMED_SEARCH_DEPTH},
-        // A clock line obeys the depth it gives as well; a line with both clocks at 0 keeps none.
+        // A clock line obeys the depth it gives as well; a line with both clocks at 0 and no
+        // increment keeps none, and one with an increment is a clock that gives every move it.
         {MATE_IN_ONE, "go depth 4 wtime 60000", 4},
         {MATE_IN_ONE, "go wtime 60000 btime 60000 depth 6", 6},
-        {"position startpos", "go depth 8 wtime 0 btime 0 winc 2000 binc 2000 movestogo 1", 8},
+        {"position startpos", "go depth 8 wtime 0 btime 0 movestogo 1", 8},
+        {MATE_IN_ONE, "go wtime 0 btime 0 winc 2000 binc 2000 movestogo 1", TIMED_SEARCH_DEPTH},
+        {MATE_IN_ONE, "go depth 6 wtime 0 btime 0 winc 2000 binc 2000 movestogo 1", 6},
     };
     Engine engine;
     for (const DepthCase& c : cases) {

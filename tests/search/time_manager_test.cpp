@@ -57,11 +57,31 @@ TEST(ClockBudget, NeverReachesTheRemainingTime) {
     }
 }
 
+// A clock at 0 with an increment gives the move its increment (0 / moves to go + increment): no
+// clock is left to keep a margin of.
+TEST(ClockBudget, AZeroClockWithAnIncrementSpendsTheIncrement) {
+    const BudgetCase cases[] = {
+        {0, 2000, 1, 2000},
+        {0, 2000, 0, 2000},
+        {0, 1, 0, 1},
+        {0, -100, 0, 1},  // a negative increment counts as none
+    };
+    for (const BudgetCase& c : cases) {
+        EXPECT_EQ(clockBudgetMs(c.remaining, c.increment, c.movesToGo), c.expected)
+            << c.remaining << " ms left, increment " << c.increment << ", moves to go "
+            << c.movesToGo;
+    }
+}
+
 TEST(ClockCap, LeavesTheLargerMarginForTheGui) {
     const long cases[][2] = {
         {2000, 1900}, {60000, 57000}, {1000, 950}, {100, 50}, {51, 1}, {30, 1}, {0, 1}, {-500, 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(clockCapMs(c[0]), c[1]) << c[0] << " ms left";
+    for (const auto& c : cases) EXPECT_EQ(clockCapMs(c[0], 0), c[1]) << c[0] << " ms left";
+    // An increment counts only when the clock is at 0.
+    EXPECT_EQ(clockCapMs(0, 2000), 2000);
+    EXPECT_EQ(clockCapMs(100, 2000), 50);
+    EXPECT_EQ(clockCapMs(-500, 2000), 1);
 }
 
 TEST(ClockBudget, StaysBelowTheClockThroughoutLongGames) {
@@ -134,6 +154,13 @@ TEST_F(MoveBudget, KeepsTheMoveOverheadBackFromClockSearches) {
     EXPECT_EQ(moveBudgetMs(limits, BLACK, 158), 1);
     EXPECT_EQ(moveBudgetMs(limits, BLACK, 5000), 1);
     EXPECT_EQ(moveWallTimeMs(limits, BLACK, 5000), 1);
+    // A zero clock with an increment: the increment less the overhead, for budget and cap alike.
+    limits.whiteTime = 0;
+    limits.whiteIncrement = 2000;
+    limits.movesToGo = 1;
+    EXPECT_EQ(moveBudgetMs(limits, WHITE, 0), 2000);
+    EXPECT_EQ(moveBudgetMs(limits, WHITE, 100), 1900);
+    EXPECT_EQ(moveWallTimeMs(limits, WHITE, 100), 1900);
     limits.mode = MOVE_TIME;
     limits.moveTime = 700;
     EXPECT_EQ(moveBudgetMs(limits, WHITE, 100), 700);
@@ -145,6 +172,7 @@ TEST_F(MoveBudget, KeepsTheMoveOverheadBackFromClockSearches) {
 TEST_F(MoveBudget, TheTimeManagerStartsWithTheBudgetOfTheSideToMove) {
     limits.mode = CLOCK;
     limits.blackTime = 0;
+    limits.blackIncrement = 0;
     TimeManager clock;
     clock.start(limits, WHITE);
     EXPECT_FALSE(clock.outOfTime());

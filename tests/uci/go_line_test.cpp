@@ -46,6 +46,9 @@ TEST(GoParameters, ClockLinesReadEachFieldAfterItsMarker) {
         {"go wtime 100 btime 200 movestogo 3", CLOCK, 100, 0, 200, 0, 3},
         {"go movestogo 30", MOVES_TO_GO, 100, 0, 200, 0, 30},
         {"go depth 3 wtime 900", CLOCK, 900, 0, 0, 0, 0},
+        // Zero clocks with an increment: each move gets its increment.
+        {"go wtime 0 btime 0 winc 2000 binc 2000 movestogo 1", CLOCK, 0, 2000, 0, 2000, 1},
+        {"go wtime 0 btime 0 binc 300", CLOCK, 0, 0, 0, 300, 0},
     };
     GoLines lines;
     for (const GoCase& c : cases) {
@@ -141,19 +144,34 @@ TEST(GoParameters, AClockLineObeysTheOtherLimitsItGives) {
     EXPECT_EQ(lines.read("go wtime 1000 btime 1000 nodes 5000").nodes, 5000u);
 }
 
-// GUIs that play a level by depth send both clocks as 0 beside it: such a line keeps no clock and
-// is read as if it carried no clock parameters.
-TEST(GoParameters, ALineWithBothClocksAtZeroKeepsNoClock) {
+// GUIs that play a level by depth send both clocks as 0 beside it: such a line, when it gives no
+// increment either, keeps no clock and is read as if it carried no clock parameters.
+TEST(GoParameters, ALineWithBothClocksAtZeroAndNoIncrementKeepsNoClock) {
     GoLines lines;
     const LimitCase cases[] = {
-        {"go depth 8 wtime 0 btime 0 winc 2000 binc 2000 movestogo 1", DEPTH, 8, false, false},
-        {"go wtime 0 btime 0 winc 2000 binc 2000 movestogo 1 depth 6", DEPTH, 6, false, false},
-        {"go wtime 0 btime 0 winc 2000 binc 2000", DEPTH, 1, false, false},
+        {"go depth 8 wtime 0 btime 0 movestogo 1", DEPTH, 8, false, false},
+        {"go wtime 0 btime 0 winc 0 binc 0 movestogo 1 depth 6", DEPTH, 6, false, false},
+        {"go wtime 0 btime 0 winc 0 binc 0", DEPTH, 1, false, false},
         {"go wtime", DEPTH, 1, false, false},
         {"go wtime 0 btime 0 nodes 500", NODES, MAX_SEARCH_DEPTH, true, false},
         {"go btime 0 wtime 0 mate 2", MATE, 5, false, true},
         {"go wtime 0 btime 0 movetime 300", MOVE_TIME, MAX_SEARCH_DEPTH, false, false},
         {"go infinite wtime 0 btime 0", INFINITE, MAX_SEARCH_DEPTH, false, false},
+    };
+    for (const LimitCase& c : cases) expectLimits(lines, c);
+}
+
+// With an increment beside the zero clocks the line is a clock, and the depth, node count or mate
+// it gives as well still ends the search when reached first.
+TEST(GoParameters, ZeroClocksWithAnIncrementAreAClock) {
+    GoLines lines;
+    const LimitCase cases[] = {
+        {"go wtime 0 btime 0 winc 2000 binc 2000 movestogo 1", CLOCK, MAX_SEARCH_DEPTH, false,
+         false},
+        {"go depth 8 wtime 0 btime 0 winc 2000 binc 2000 movestogo 1", CLOCK, 8, false, false},
+        {"go wtime 0 btime 0 winc 2000 binc 2000 movestogo 1 depth 6", CLOCK, 6, false, false},
+        {"go wtime 0 btime 0 winc 100 binc 100 nodes 500", CLOCK, MAX_SEARCH_DEPTH, true, false},
+        {"go wtime 0 btime 0 winc 100 binc 100 mate 2", CLOCK, 5, false, true},
     };
     for (const LimitCase& c : cases) expectLimits(lines, c);
 }
