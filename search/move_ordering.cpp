@@ -22,6 +22,15 @@ static_assert(sizeof(moveTypeBonus) / sizeof(moveTypeBonus[0]) == MOVE_CASTLE + 
 constexpr int KING_CAPTURE_SCORE = 12800;
 constexpr int MAX_EXCHANGE_LENGTH = 34;  // 32 pieces plus the first gain and the closing one
 
+// A quiet move's score within its band: its piece-square gain and its history. The history
+// saturates at INT32_MAX in a very long search, so the sum is taken wide and held where the band's
+// bonus still fits; only a sum that would have overflowed is changed, so every other order stays.
+std::int32_t quietScore(int pieceSquareGain, std::int32_t history) {
+    constexpr std::int64_t HIGHEST = INT32_MAX - moveTypeBonus[MOVE_QUIET];
+    const std::int64_t sum = static_cast<std::int64_t>(pieceSquareGain) + history;
+    return static_cast<std::int32_t>(std::min(sum, HIGHEST));
+}
+
 // Bishops and queens, and rooks and queens, of both colours.
 Bitboard diagonalSliders(const Board& board) {
     const Bitboard* pieces = board.pieceBitboard;
@@ -91,9 +100,9 @@ void OrderingTables::scoreMoves(const Board& board, MoveIterator& iterator) cons
                 move.score = 0;
             } else if (!isCapture(board, move)) {
                 move.type = MOVE_QUIET;
-                move.score = evaluator.pieceSquareValue(phase, piece, move.to) -
-                             evaluator.pieceSquareValue(phase, piece, move.from) +
-                             historyTable[piece][move.to];
+                move.score = quietScore(evaluator.pieceSquareValue(phase, piece, move.to) -
+                                            evaluator.pieceSquareValue(phase, piece, move.from),
+                                        historyTable[piece][move.to]);
             } else if (pieceKind[board.squares[move.to]] == KING) {
                 move.type = MOVE_GOOD_CAPTURE;
                 move.score = KING_CAPTURE_SCORE;

@@ -308,6 +308,14 @@ TEST(Killers, OnlyQuietMovesEnterAndTheOldFirstSlides) {
     }
 }
 
+// Enough deep refutations of one quiet move to pass INT32_MAX by more than one step, as a very
+// long search may give it.
+void saturateHistory(OrderingTables& tables, const Board& board, const Move& quiet) {
+    constexpr int DEPTH = 80;
+    for (int i = 0; i <= INT32_MAX / (DEPTH * DEPTH) + 1; ++i)
+        tables.updateHistory(board, quiet, DEPTH);
+}
+
 TEST(History, GrowsByDepthSquaredAndSaturates) {
     const Evaluator evaluator;
     OrderingTables tables(evaluator);
@@ -317,12 +325,40 @@ TEST(History, GrowsByDepthSquaredAndSaturates) {
     EXPECT_EQ(tables.history(WHITE_ROOK, D3), REFUTATION_DEPTH * REFUTATION_DEPTH);
     tables.updateHistory(board, moveOf("d1d5"), REFUTATION_DEPTH);  // a capture teaches nothing
     EXPECT_EQ(tables.history(WHITE_ROOK, D5), 0);
-    // Enough deep refutations of one move to pass INT32_MAX by more than one step.
-    constexpr int DEPTH = 80;
-    const Move quiet = moveOf("d1d3");
-    for (int i = 0; i <= INT32_MAX / (DEPTH * DEPTH) + 1; ++i)
-        tables.updateHistory(board, quiet, DEPTH);
+    saturateHistory(tables, board, moveOf("d1d3"));
     EXPECT_EQ(tables.history(WHITE_ROOK, D3), INT32_MAX);
+}
+
+// A quiet move whose history is at its maximum is scored without overflow (the piece-square gain
+// and the band's bonus come on top) and goes first among the quiet moves; the others keep their
+// order.
+TEST(History, AQuietMoveAtTheMaximumComesFirstWithoutOverflow) {
+    const Evaluator evaluator;
+    OrderingTables tables(evaluator);
+    const Board board = boardFromFen(ORDERING_FEN);
+    const auto quietOrder = [&tables, &board]() {
+        MovePicker picker(tables, nullptr, board, NO_MOVE, false, PLY);
+        std::vector<Move> quiets;
+        for (Move move; picker.next(move);) {
+            if (move.type == MOVE_QUIET) quiets.push_back(move);
+        }
+        return quiets;
+    };
+    const std::vector<Move> before = quietOrder();
+    const Move saturated = moveOf("a3c4");
+    saturateHistory(tables, board, saturated);
+    const std::vector<Move> after = quietOrder();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(sameMove(after[0], saturated)) << moveToText(after[0]);
+    EXPECT_EQ(after[0].score, INT32_MAX);
+    std::vector<Move> othersBefore;
+    for (const Move& move : before) {
+        if (!sameMove(move, saturated)) othersBefore.push_back(move);
+    }
+    for (std::size_t i = 1; i < after.size(); ++i) {
+        EXPECT_TRUE(sameMove(after[i], othersBefore[i - 1])) << moveToText(after[i]);
+        EXPECT_EQ(after[i].score, othersBefore[i - 1].score) << moveToText(after[i]);
+    }
 }
 
 }  // namespace
