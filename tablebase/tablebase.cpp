@@ -205,6 +205,11 @@ bool legalMoveOf(const Board& board, TbMove tbMove, Move& move) {
     return false;
 }
 
+// The line that ends every answer to a path, with the count of win/draw/loss tables loaded.
+std::string foundTablesLine(int winDrawLossTables) {
+    return "info string Found " + std::to_string(winDrawLossTables) + " tablebases";
+}
+
 }  // namespace
 
 namespace tablebase {
@@ -212,9 +217,10 @@ namespace tablebase {
 std::vector<std::string> load(const std::string& pathList) {
     std::vector<std::string> messages;
     probedLargest = 0;
-    if (pathList == NO_TABLEBASE_PATH) return messages;
-    const std::vector<std::string> folders = splitPathList(pathList);
-    if (folders.empty()) return messages;
+    // A cleared path leaves no tables to probe, and says so by its count like any other.
+    const std::vector<std::string> folders =
+        pathList == NO_TABLEBASE_PATH ? std::vector<std::string>() : splitPathList(pathList);
+    if (folders.empty()) return {foundTablesLine(0)};
     std::vector<FoundTable> found;
     for (const std::string& folder : folders) {
         for (FoundTable& table : tablesInFolder(folder, messages)) found.push_back(table);
@@ -275,8 +281,7 @@ std::vector<std::string> load(const std::string& pathList) {
             winDrawLossTables = 0;
         }
     }
-    std::string foundLine =
-        "info string Found " + std::to_string(winDrawLossTables) + " tablebases";
+    std::string foundLine = foundTablesLine(winDrawLossTables);
     if (winDrawLossTables > 0 && held.largest > 0) {
         foundLine += " (up to " + std::to_string(held.largest) + " pieces)";
         probedLargest = held.largest;

@@ -49,8 +49,9 @@ namespace tablebase {
 // Replaces the loaded tables by those of the folders in pathList, separated by ':'; an empty list
 // or "<empty>" leaves none to probe. Returns the info lines to write: one for each folder that
 // holds no tables or is not a folder, one for each table refused, and "Found N tablebases" (N the
-// win/draw/ loss tables loaded) when the list named any folder. A list whose folders and table
-// files are as they were at the last load keeps the tables of that load and answers as it did.
+// win/draw/ loss tables loaded; 0 for a list that names no folder). A list whose folders and
+// table files are as they were at the last load keeps the tables of that load and answers as it
+// did.
 std::vector<std::string> load(const std::string& pathList);
 
 // At the end of the program: frees the library's tables and removes the links of a set with

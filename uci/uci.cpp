@@ -224,14 +224,19 @@ void Uci::handlePerft() {
 // ---- setoption ----
 
 // A line without a name is refused; a line without a value changes no option's value, so only a
-// button acts on it. A name that matches no option is ignored.
+// button acts on it. A name that matches no option is named on an info line, so that a GUI's
+// user learns why the setting had no effect.
 void Uci::handleSetOption() {
     static const std::string NAME_MARKER = "setoption name ";
     if (!contains(currentLine, NAME_MARKER)) return;
     const std::string name = substringBetween(currentLine, NAME_MARKER, " value");
     const std::string value = substringAfter(currentLine, "value ");
+    if (name.empty()) return;
     const int index = findOption(name);
-    if (index < 0) return;
+    if (index < 0) {
+        writeLine("info string unknown option " + name + " ignored");
+        return;
+    }
     // A string option may be set to an empty value ("value" with nothing after it), but a line
     // without the word leaves it as it is.
     if (options[index].getType() == STRING && !contains(currentLine + " ", " value ")) return;

@@ -17,6 +17,25 @@ bool isSpinValue(std::string text) {
     return isWholeNumber(text);
 }
 
+// A check value as it is stored: in small letters, without the blank a GUI may leave behind it.
+std::string checkWord(std::string text) {
+    dropTrailingBlank(text);
+    return asciiLowercase(text);
+}
+
+bool isCheckValue(const std::string& text) {
+    const std::string word = checkWord(text);
+    return word == "true" || word == "false";
+}
+
+// What a value of the type must be when text is not one, for the info line that refuses it; null
+// when text is a value of the type.
+const char* expectedFormUnlessValue(UciOptionType type, const std::string& text) {
+    if (type == SPIN && !isSpinValue(text)) return "a whole number";
+    if (type == CHECK && !isCheckValue(text)) return "true or false";
+    return nullptr;
+}
+
 }  // namespace
 
 UciOption::UciOption(const std::string& optionName, UciOptionType optionType,
@@ -60,14 +79,13 @@ bool UciOption::isNamed(const std::string& text) const {
 void UciOption::set(const std::string& text) {
     if (type != BUTTON) {
         if (text.empty() && type != STRING) return;
-        if (type == SPIN && !isSpinValue(text)) {
-            // A typo in a GUI's field must not change the engine's memory or strength unseen.
-            writeLine("info string " + name + " stays " + value + ": " + text +
-                      " is not a whole number");
+        // A typo in a GUI's field must not change the engine's memory or strength unseen.
+        if (const char* form = expectedFormUnlessValue(type, text)) {
+            writeLine("info string " + name + " stays " + value + ": " + text + " is not " + form);
             return;
         }
         value = type == SPIN    ? intToString(std::clamp<int>(toInt(text), min, max))
-                : type == CHECK ? asciiLowercase(text)
+                : type == CHECK ? checkWord(text)
                                 : text;
     }
     if (action) action(value);
@@ -80,15 +98,11 @@ UciOption UciOption::spin(const std::string& name, const SpinRange& range,
                      std::string(), [setter](const std::string& held) { setter(toInt(held)); });
 }
 
-// set stores a check option's value in small letters.
+// set stores a check option's value only when it is true or false, in small letters.
 UciOption UciOption::check(const std::string& name, bool defaultValue,
                            const std::function<void(bool on)>& setter) {
     Action action;
-    if (setter) {
-        action = [setter](const std::string& held) {
-            if (held == "true" || held == "false") setter(held == "true");
-        };
-    }
+    if (setter) action = [setter](const std::string& held) { setter(held == "true"); };
     return UciOption(name, CHECK, defaultValue ? "true" : "false", std::move(action));
 }
 

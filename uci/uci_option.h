@@ -45,8 +45,7 @@ public:
     // A spin option, whose action gets each new value held to the range.
     static UciOption spin(const std::string& name, const SpinRange& range,
                           const std::function<void(int value)>& setter);
-    // A check option, whose action gets each new value that is true or false; any other text
-    // leaves the setting as it was.
+    // A check option, whose action gets each new value, true or false.
     static UciOption check(const std::string& name, bool defaultValue,
                            const std::function<void(bool on)>& setter = {});
 
@@ -64,7 +63,8 @@ public:
     // "setoption": a button acts whatever the line says; a string option takes any value, also an
     // empty one; any other option takes a value that is not empty. The value is stored and applied.
     // A spin option takes only a whole number (an optional sign and digits), held to its range,
-    // and says on an info line that it keeps its value when given anything else.
+    // and a check option only true or false in any case; given anything else, either says on an
+    // info line that it keeps its value.
     void set(const std::string& text);
 
 private:

@@ -2,6 +2,7 @@
 // the ways the program ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,6 @@ TEST(RecognisedCommand, WritesNothingOfItsOwn) {
         "setoption name Ponder value false",
         "setoption name Threads value 3",
         "setoption name hash value 64",
-        "setoption name Nothing value 1",
         "setoption name Hash value 2",
         "setoption name Clear Hash",
     };
@@ -187,16 +187,38 @@ TEST(Perft, AnEndlessDepthCountsOnInsteadOfCrashing) {
     }
 }
 
-// The GUI's user learns that a typo in a spin field was not taken, in one line per option.
-TEST(SetOption, ASpinValueThatIsNoWholeNumberIsNamedOnAnInfoLine) {
+// The GUI's user learns in one line why a setoption changed nothing (a typo in a spin or check
+// field, a name the engine does not have), and clearing SyzygyPath is answered with its count.
+TEST(SetOption, ASettingThatChangesNothingSaysSoOnOneInfoLine) {
+    const std::string cases[][2] = {
+        {"setoption name Hash value abc", "info string Hash stays 128: abc is not a whole number"},
+        {"setoption name Skill Level value 5.5",
+         "info string Skill Level stays 20: 5.5 is not a whole number"},
+        {"setoption name UCI_ShowWDL value yes",
+         "info string UCI_ShowWDL stays false: yes is not true or false"},
+        {"setoption name UCI_ShowWDL value on",
+         "info string UCI_ShowWDL stays false: on is not true or false"},
+        {"setoption name Ponder value 1", "info string Ponder stays true: 1 is not true or false"},
+        {"setoption name UCI_Chess960 value maybe",
+         "info string UCI_Chess960 stays false: maybe is not true or false"},
+        {"setoption name NoSuchOption value 3", "info string unknown option NoSuchOption ignored"},
+        {"setoption name NoSuchButton", "info string unknown option NoSuchButton ignored"},
+        {"setoption name SyzygyPath value <empty>", "info string Found 0 tablebases"},
+        {"setoption name SyzygyPath value", "info string Found 0 tablebases"},
+    };
     Engine engine;
-    engine.send("setoption name Hash value abc");
-    EXPECT_EQ(engine.syncWithReady(),
-              std::vector<std::string>{"info string Hash stays 128: abc is not a whole number"});
-    engine.send("setoption name Skill Level value 5.5");
-    EXPECT_EQ(
-        engine.syncWithReady(),
-        std::vector<std::string>{"info string Skill Level stays 20: 5.5 is not a whole number"});
+    for (const auto& c : cases) {
+        engine.send(c[0]);
+        EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{c[1]}) << c[0];
+    }
+    // A check value that was refused left the option as it was.
+    engine.send("setoption name UCI_ShowWDL value TRUE");
+    EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{});
+    engine.send("position startpos");
+    const std::vector<std::string> lines = engine.search("go depth 1");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find(" wdl ") != std::string::npos;
+    }));
     EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
 }
 

@@ -77,7 +77,7 @@ TEST(SyzygyPath, OddFoldersAreNamedAndThePlayGoesOnWithoutThem) {
 
 // Each refused table is named; the sound one beside them is loaded and the engine plays on, also in
 // the refused tables' endings; and "<empty>" or an empty value after loaded tables leaves none,
-// silently. Which damage is refused for which reason is the file checker's unit test.
+// with a count of 0. Which damage is refused for which reason is the file checker's unit test.
 TEST(SyzygyPath, DamagedTablesAreRefusedOneByOne) {
     Engine engine;
     TemporaryFolder folder;
@@ -95,13 +95,14 @@ TEST(SyzygyPath, DamagedTablesAreRefusedOneByOne) {
          {KBN_FEN, "8/8/8/8/8/2k5/8/KR6 w - - 0 1", "8/8/8/8/8/2k5/8/KQ6 w - - 0 1"}) {
         expectLegalAnswer(engine, fen, "go depth 8");
     }
-    engine.send("setoption name SyzygyPath value <empty>");
+    const std::vector<std::string> cleared{"info string Found 0 tablebases"};
+    EXPECT_EQ(setPath(engine, "<empty>"), cleared);
     EXPECT_EQ(setPath(engine, "/no/such/folder:" + folder.path).size(), 4u);
-    engine.send("setoption name SyzygyPath value <empty>");
-    EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{});
+    EXPECT_EQ(setPath(engine, "<empty>"), cleared);
     // An empty value unloads the tables too: the reports no longer count hits.
     setPath(engine, folder.path);
     engine.send("setoption name SyzygyPath value");
+    EXPECT_EQ(engine.readUntilPrefix("info string Found "), cleared);
     EXPECT_FALSE(anyLineHas(expectLegalAnswer(engine, KBN_FEN, "go depth 8"), " tbhits "));
     EXPECT_EQ(engine.waitForExit(), 0);
 }

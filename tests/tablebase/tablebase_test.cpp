@@ -166,8 +166,14 @@ TEST_F(TablebaseTest, LoadingTheTablesCountsThem) {
     const std::vector<std::string> lines = tablebase::load(syzygyTablesFolder());
     EXPECT_EQ(lines, std::vector<std::string>{"info string Found 40 tablebases (up to 5 pieces)"});
     EXPECT_EQ(tablebase::largestPieces(), 5);
-    EXPECT_TRUE(tablebase::load(NO_TABLEBASE_PATH).empty());
-    EXPECT_EQ(tablebase::largestPieces(), 0);
+    // A cleared path unloads them and says so with its count.
+    for (const char* cleared : {NO_TABLEBASE_PATH, "", ":"}) {
+        tablebase::load(syzygyTablesFolder());
+        EXPECT_EQ(tablebase::load(cleared),
+                  std::vector<std::string>{"info string Found 0 tablebases"})
+            << cleared;
+        EXPECT_EQ(tablebase::largestPieces(), 0) << cleared;
+    }
 }
 
 TEST_F(TablebaseTest, FoldersThatHoldNoTablesAreNamed) {

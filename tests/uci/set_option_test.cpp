@@ -88,10 +88,20 @@ TEST_F(SetOption, NamesMatchInAnyCaseButWhole) {
 }
 
 TEST_F(SetOption, CheckValuesAreReadInAnyCase) {
-    for (const char* value : {"True", "TRUE", "true"}) {
+    for (const char* value : {"True", "TRUE", "true", "true "}) {
         run(std::string("setoption name Ponder value ") + value);
         EXPECT_EQ(uci.copyOption("Ponder").getValue(), "true") << value;
     }
+}
+
+// Only true and false are check values: anything else leaves the option's value as it was.
+TEST_F(SetOption, ACheckValueThatIsNeitherTrueNorFalseLeavesTheOptionAsItWas) {
+    run("setoption name Ponder value false");
+    for (const char* value : {"yes", "on", "1", "maybe", "truefalse"}) {
+        run(std::string("setoption name Ponder value ") + value);
+        EXPECT_EQ(uci.copyOption("Ponder").getValue(), "false") << value;
+    }
+    run("setoption name Ponder value true");
 }
 
 // A typo in a GUI's field must not change the engine's memory or strength: a spin value that is
