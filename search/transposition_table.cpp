@@ -16,6 +16,8 @@ namespace {
 constexpr int MISSING_DEPTH = -MAX_SEARCH_DEPTH;
 constexpr std::uint64_t BYTES_PER_MB = 1024 * 1024;
 constexpr const char* ALLOCATION_FAILURE = "Failed to allocate memory for transposition table: ";
+// The smallest page a system maps memory by; on larger pages one write per page is only repeated.
+constexpr std::size_t SMALLEST_PAGE_BYTES = 4096;
 
 // The largest power of two not above sizeMb, in MiB; sizes up to 1 MB give 1 MiB.
 std::uint64_t tableMegabytes(long sizeMb) {
@@ -49,9 +51,8 @@ int fromStoredScore(int score, int ply) {
 // those misses; where it declines, the table simply stays on ordinary pages.
 //
 // Fresh memory for count buckets, or nullptr with the reason in failure. The memory comes zeroed
-// from the system, so a new table is already empty: none of it is written before the search first
-// stores there, and an engine that only counts perft or waits for its first search never pays for
-// clearing it.
+// from the system, so a new table is already empty and is never cleared; the system maps its pages
+// as they are first written (see mapAllPages).
 HashBucket* allocateBuckets(std::size_t count, std::size_t& mappedBytes, std::string& failure) {
     const std::size_t bytes = count * sizeof(HashBucket);
     void* memory = platform::allocateLargeZeroed(bytes, failure);
@@ -181,6 +182,13 @@ void TranspositionTable::clear() {
     std::memset(static_cast<void*>(buckets.get()), 0, bucketCount * sizeof(HashBucket));
     auditClear();
     generation = 0;
+}
+
+void TranspositionTable::mapAllPages() {
+    constexpr unsigned long BUCKETS_PER_PAGE = SMALLEST_PAGE_BYTES / sizeof(HashBucket);
+    for (unsigned long i = 0; i < bucketCount; i += BUCKETS_PER_PAGE) {
+        buckets[i].slots[0].keyWord.store(0, std::memory_order_relaxed);
+    }
 }
 
 #ifdef GALVORIN_PROBE_AUDIT

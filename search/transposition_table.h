@@ -68,6 +68,10 @@ public:
     // Empties every slot and restarts the generation count; the store count is left alone. Only
     // while no search runs.
     void clear();
+    // Writes one slot on every page of a new table's memory (an empty slot over an empty one), so
+    // that the system maps all of it now instead of page by page inside the first search. Only
+    // before the table's first search.
+    void mapAllPages();
     // Called before every search, while none runs: later stores are told apart from older ones,
     // and the fill estimate starts again from 0.
     void newSearch();

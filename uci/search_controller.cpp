@@ -41,6 +41,9 @@ SearchController::SearchRequest SearchController::makeRequest() {
 }
 
 void SearchController::startSearch(const SearchLimits& limits) {
+    // Like a go behind "ucinewgame", which clears the table, a go right after the start or a new
+    // Hash waits until the table is mapped, so that the search's clock does not pay for that.
+    waitForTable();
     goLimits = limits;
     goLimits.arrivalWallMicros = wallTimeMicros();
     queueRequest(makeRequest());

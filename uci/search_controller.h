@@ -26,7 +26,8 @@ public:
     static SearchController& instance();
 
     // "go": queues a search of the current position with these limits, which become the last go
-    // line's, and returns at once; without a worker thread, once the search has answered.
+    // line's, and returns at once; without a worker thread, once the search has answered. A new
+    // table still being mapped is waited for first, and the go counts as arrived after it.
     void startSearch(const SearchLimits& limits);
     // The limits of the last "go" since the start or "ucinewgame"; a go line changes only the
     // fields its rule reads and keeps the others.
@@ -62,6 +63,8 @@ public:
     void clearTable();
     // Called once at shutdown, after shutdown().
     void releaseTable();
+    // "isready": returns once a new table is mapped whole (see TableKeeper).
+    void waitForTable() { table.waitUntilMapped(); }
 
     const TranspositionTable* currentTable() const { return table.get(); }
 

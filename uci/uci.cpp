@@ -123,6 +123,7 @@ void Uci::execute() {
             writeIdentification();
             break;
         case ISREADY:
+            SearchController::instance().waitForTable();
             writeLine("readyok");
             break;
         case QUIT:

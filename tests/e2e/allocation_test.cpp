@@ -1,6 +1,7 @@
-// The one failure the engine cannot avoid: too little memory for the transposition table. The
-// child's address space is limited to provoke it, which the sanitizers' own reservations do not
-// allow, so these run in the release builds only.
+// The transposition table's memory: mapped whole before the first search can need it, and the
+// one failure the engine cannot avoid, too little of it. The child's address space is limited to
+// provoke that failure, which the sanitizers' own reservations do not allow, so those tests run in
+// the release builds only.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,32 @@ EngineProcess::Options limitedTo(unsigned long long bytes) {
     EngineProcess::Options options;
     options.addressSpaceLimit = bytes;
     return options;
+}
+
+// Resident memory of the engine in megabytes.
+long long residentMb(const Engine& engine) {
+    return processCounter(engine.processId(), "status", "VmRSS") / 1024;
+}
+
+// The system maps a table's pages as they are first written; a search that did that itself would
+// spend its first moves' time on it. So by "readyok", or by the answer to a first go that came
+// without the handshake, every page of the table is resident, at start as after a new Hash.
+TEST(TableMemory, IsMappedWholeBeforeTheFirstSearchCanNeedIt) {
+    constexpr long long DEFAULT_TABLE_MB = 128;
+    constexpr long long RESIZED_TABLE_MB = 256;
+    {
+        Engine engine;
+        EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{});
+        EXPECT_GE(residentMb(engine), DEFAULT_TABLE_MB);
+        engine.send("setoption name Hash value " + std::to_string(RESIZED_TABLE_MB));
+        EXPECT_EQ(engine.syncWithReady(), std::vector<std::string>{});
+        EXPECT_GE(residentMb(engine), RESIZED_TABLE_MB);
+        EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
+    }
+    Engine engine;
+    EXPECT_EQ(countBestMoves(engine.search("go depth 1")), 1);
+    EXPECT_GE(residentMb(engine), DEFAULT_TABLE_MB);
+    EXPECT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
 }
 
 TEST(TableAllocation, FailureAtStartUpEndsTheProgramWithStatusOne) {

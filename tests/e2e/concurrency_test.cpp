@@ -163,8 +163,9 @@ TEST(Concurrency, AFloodOfGoLinesBehindASearchKeepsMemoryBounded) {
     // above any bounded queue.
     constexpr long long GROWTH_LIMIT_KB = 100 * 1024;
     Engine engine;
-    // A new game clears the table, which writes all of it: the kernel maps a new table's pages
-    // only as the search first stores there, and those would count as growth.
+    // A new game clears the table, which writes every byte of it. The table's pages are resident
+    // by the first go anyway, but ThreadSanitizer's shadow of a byte only once the byte is
+    // written, and the search's stores would count as growth.
     engine.send("ucinewgame");
     engine.send("position startpos moves e2e4");
     engine.send("go infinite");

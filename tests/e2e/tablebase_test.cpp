@@ -166,6 +166,9 @@ TEST(SyzygyPath, ManyThreadsProbingFreshTablesEndCleanly) {
 // perft: the two share nothing.
 TEST(SyzygyPath, LoadAfterASearchWhilePerftCountsSharesNothing) {
     Engine engine;
+    // The handshake first, as a GUI makes it: the new table is mapped by then, so the search
+    // starts with its go and ends within the perft lines.
+    engine.syncWithReady();
     engine.send("position startpos");
     engine.send("go movetime 300");
     engine.send("setoption name SyzygyPath value " + syzygyTablesFolder());
