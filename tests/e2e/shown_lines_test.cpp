@@ -72,6 +72,7 @@ TEST(ShownLines, EachSaysSomethingNew) {
         {&QUEEN_AGAINST_KING, false, "go depth 16"},
     };
     for (const SearchCase& c : cases) {
+        if (c.tablebases && syzygyTablesSkipped()) continue;
         Engine engine;
         setUp(engine, c);
         const std::vector<Statement> statements = statementsOf(engine.search(c.go));
@@ -98,6 +99,7 @@ TEST(ShownLines, TheLastReportNeverGoesBackInDepth) {
         {&TABLEBASE_WIN, true, "go movetime 400"},
     };
     for (const SearchCase& c : cases) {
+        if (c.tablebases && syzygyTablesSkipped()) continue;
         Engine engine;
         setUp(engine, c);
         std::vector<std::string> lines;

@@ -25,6 +25,9 @@ bool anyLineHas(const std::vector<std::string>& lines, const std::string& text) 
     });
 }
 
+using SyzygyPath = SyzygyTablesTest;
+using TablebasePlay = SyzygyTablesTest;
+
 // The answer to "setoption name SyzygyPath value <path>", read up to its "Found" line. Right after
 // a search has answered, the worker may still be ending it, and then the tables load only after
 // that, so the lines may come after a "readyok" asked for at once.
@@ -64,7 +67,7 @@ std::vector<std::string> expectLegalAnswer(Engine& engine, const std::string& fe
     return lines;
 }
 
-TEST(SyzygyPath, OddFoldersAreNamedAndThePlayGoesOnWithoutThem) {
+TEST_F(SyzygyPath, OddFoldersAreNamedAndThePlayGoesOnWithoutThem) {
     Engine engine;
     TemporaryFolder empty;
     copyTable("KRvK.rtbw", empty.path, "notes.txt", TableDamage::NONE);
@@ -78,7 +81,7 @@ TEST(SyzygyPath, OddFoldersAreNamedAndThePlayGoesOnWithoutThem) {
 // Each refused table is named; the sound one beside them is loaded and the engine plays on, also in
 // the refused tables' endings; and "<empty>" or an empty value after loaded tables leaves none,
 // with a count of 0. Which damage is refused for which reason is the file checker's unit test.
-TEST(SyzygyPath, DamagedTablesAreRefusedOneByOne) {
+TEST_F(SyzygyPath, DamagedTablesAreRefusedOneByOne) {
     Engine engine;
     TemporaryFolder folder;
     copyTable("KRvK.rtbw", folder.path, "KRvK.rtbw", TableDamage::CUT_TO_A_TABLE_LENGTH);
@@ -107,7 +110,7 @@ TEST(SyzygyPath, DamagedTablesAreRefusedOneByOne) {
     EXPECT_EQ(engine.waitForExit(), 0);
 }
 
-TEST(SyzygyPath, SetDuringASearchIsLoadedAfterItsAnswer) {
+TEST_F(SyzygyPath, SetDuringASearchIsLoadedAfterItsAnswer) {
     Engine engine;
     engine.send("position fen " + std::string(KBN_FEN));
     engine.send("go infinite");
@@ -122,7 +125,7 @@ TEST(SyzygyPath, SetDuringASearchIsLoadedAfterItsAnswer) {
 
 // The tables are freed at the end of the program (the library's release reports every table it
 // unmaps on standard error, and the sanitizer builds report what is not freed): it ends silently.
-TEST(SyzygyPath, LoadedTablesEndWithTheProgramSilently) {
+TEST_F(SyzygyPath, LoadedTablesEndWithTheProgramSilently) {
     EngineWithTables engine;
     expectLegalAnswer(engine, KBN_FEN, "go depth 8");
     expectEndsSilently(engine);
@@ -133,7 +136,7 @@ TEST(SyzygyPath, LoadedTablesEndWithTheProgramSilently) {
 // library counts a folder more than it keeps for those, and reads past its copy of the list).
 // None of it may write on standard error, where the library reports every table it unmaps even
 // when unmapping worked.
-TEST(SyzygyPath, PathsSentAgainOrChangedAfterProbesLoadSilently) {
+TEST_F(SyzygyPath, PathsSentAgainOrChangedAfterProbesLoadSilently) {
     EngineWithTables engine;
     const std::string folder = syzygyTablesFolder();
     const std::string found = "info string Found 40 tablebases (up to 5 pieces)";
@@ -148,7 +151,7 @@ TEST(SyzygyPath, PathsSentAgainOrChangedAfterProbesLoadSilently) {
 // Many threads reaching the tables for the first time at once, each time the tables are set up
 // afresh: the library must set each table up once and let the others wait, or threads read a
 // table half set up (a crash), or set it up twice (the first set-up's memory lost).
-TEST(SyzygyPath, ManyThreadsProbingFreshTablesEndCleanly) {
+TEST_F(SyzygyPath, ManyThreadsProbingFreshTablesEndCleanly) {
     Engine engine;
     engine.send("setoption name Threads value 7");
     engine.send("setoption name MultiPV value 2");
@@ -164,7 +167,7 @@ TEST(SyzygyPath, ManyThreadsProbingFreshTablesEndCleanly) {
 
 // A load on the worker thread, after the running search answers, while the command thread counts
 // perft: the two share nothing.
-TEST(SyzygyPath, LoadAfterASearchWhilePerftCountsSharesNothing) {
+TEST_F(SyzygyPath, LoadAfterASearchWhilePerftCountsSharesNothing) {
     Engine engine;
     // The handshake first, as a GUI makes it: the new table is mapped by then, so the search
     // starts with its go and ends within the perft lines.
@@ -187,7 +190,7 @@ TEST(SyzygyPath, LoadAfterASearchWhilePerftCountsSharesNothing) {
 // A search asked for before a SyzygyPath line searches with the tables there were when it was
 // asked for, as it keeps every other option of its go; one asked for after the line with the new
 // ones. The first search of each pair runs while the other lines arrive.
-TEST(SyzygyPath, SearchesAskedForBeforeTheLineKeepTheTablesTheyWereAskedWith) {
+TEST_F(SyzygyPath, SearchesAskedForBeforeTheLineKeepTheTablesTheyWereAskedWith) {
     Engine engine;
     const std::string folder = syzygyTablesFolder();
     struct Case {
@@ -310,7 +313,7 @@ GameEnd playOut(const std::string& fen, Keeps keeps) {
     return end;
 }
 
-TEST(TablebasePlay, WinsAreMatedWithinTheFiftyMoveRule) {
+TEST_F(TablebasePlay, WinsAreMatedWithinTheFiftyMoveRule) {
     ASSERT_EQ(access(STOCKFISH.c_str(), X_OK), 0) << STOCKFISH << " is missing";
     // Bishop and knight against a king in the corner the bishop cannot cover; queen against rook.
     for (const char* fen : {"k7/8/8/8/8/8/8/2BNK3 w - - 0 1", "7K/3r4/1k6/8/8/8/8/2Q5 w - - 0 1"}) {
@@ -319,7 +322,7 @@ TEST(TablebasePlay, WinsAreMatedWithinTheFiftyMoveRule) {
     }
 }
 
-TEST(TablebasePlay, DrawsAreHeldAgainstAStrongOpponent) {
+TEST_F(TablebasePlay, DrawsAreHeldAgainstAStrongOpponent) {
     ASSERT_EQ(access(STOCKFISH.c_str(), X_OK), 0) << STOCKFISH << " is missing";
     // The engine has the bishop against the rook, then the rook against rook and bishop.
     for (const char* fen :
@@ -347,7 +350,7 @@ Answer searchOf(Engine& engine, const std::string& fen) {
 
 // In each position one quiet move alone wins (the tables say so: fathom lists it as the only
 // winning move); the engine finds it.
-TEST(TablebasePlay, TheOnlyWinningMoveIsPlayedWhenItIsQuiet) {
+TEST_F(TablebasePlay, TheOnlyWinningMoveIsPlayedWhenItIsQuiet) {
     EngineWithTables engine;
     tablebase::load(syzygyTablesFolder());
     for (const char* fen :
@@ -364,7 +367,7 @@ TEST(TablebasePlay, TheOnlyWinningMoveIsPlayedWhenItIsQuiet) {
 
 // With UCI_ShowWDL the chances of a root the tables ranked are the tables' outcome, a draw among
 // them, which scores as a level position does; a cursed win counts as a draw under the rule.
-TEST(TablebasePlay, TheChancesOfARankedRootAreTheTablesOutcome) {
+TEST_F(TablebasePlay, TheChancesOfARankedRootAreTheTablesOutcome) {
     struct Case {
         const char* fen;
         bool fiftyMoveRule;
@@ -389,7 +392,7 @@ TEST(TablebasePlay, TheChancesOfARankedRootAreTheTablesOutcome) {
 
 // With 60 plies on the fifty-move counter, a win 54 plies from its next capture or pawn move comes
 // too late: the tables call it a draw under Syzygy50MoveRule and a win without it.
-TEST(TablebasePlay, ACursedWinIsADrawUnderTheFiftyMoveRuleAndAWinWithoutIt) {
+TEST_F(TablebasePlay, ACursedWinIsADrawUnderTheFiftyMoveRuleAndAWinWithoutIt) {
     EngineWithTables engine;
     const std::string fen = "k7/8/8/8/8/8/8/2BNK3 w - - 60 80";
     EXPECT_NE(searchOf(engine, fen).scoreLine.find(" score cp 0 "), std::string::npos);
@@ -400,7 +403,7 @@ TEST(TablebasePlay, ACursedWinIsADrawUnderTheFiftyMoveRuleAndAWinWithoutIt) {
 // The tables assume no castling rights: a position with one is never probed, at the root or in
 // the search, so every line reports no hits and no tablebase score; in Chess960 as well, where a
 // position without rights is probed like any other.
-TEST(TablebasePlay, APositionWithCastlingRightsIsNotProbed) {
+TEST_F(TablebasePlay, APositionWithCastlingRightsIsNotProbed) {
     EngineWithTables engine;
     for (const bool chess960 : {false, true}) {
         engine.send(std::string("setoption name UCI_Chess960 value ") +

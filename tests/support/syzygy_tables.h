@@ -1,23 +1,60 @@
-// The Syzygy tables the tests probe: every 3- and 4-piece table and five 5-piece ones, laid out
-// beside the project as CI lays it out (../shared/syzygy from the project's root). They are never
-// copied into the tree; a test that damages a table copies it into a temporary folder first.
+// The Syzygy tables the tests probe: every 3- and 4-piece table and five 5-piece ones (KQRvKR,
+// KRBvKR, KRNvKR, KRPvKR, KRRvKR), laid out beside the project as CI lays it out
+// (../shared/syzygy from the project's root) unless GALVORIN_SYZYGY_TABLES names another folder.
+// They are never copied into the tree; a test that damages a table copies it into a temporary
+// folder first.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <iostream>
 #include <string>
+
+inline std::string syzygyTablesPlace() {
+    const char* chosen = std::getenv("GALVORIN_SYZYGY_TABLES");
+    return chosen != nullptr && *chosen != '\0' ? chosen : GALVORIN_SYZYGY_TABLES;
+}
+
+inline bool syzygyTablesPresent() {
+    struct stat status;
+    return ::stat((syzygyTablesPlace() + "/KQvKR.rtbw").c_str(), &status) == 0;
+}
 
 // The folder of the tables; a test that needs them fails, naming where it looked, when it is not
 // there.
 inline std::string syzygyTablesFolder() {
-    const std::string folder = GALVORIN_SYZYGY_TABLES;
-    struct stat status;
-    const bool present = ::stat((folder + "/KQvKR.rtbw").c_str(), &status) == 0;
-    EXPECT_TRUE(present) << "the Syzygy tables are not at " << folder
-                         << " (../shared/syzygy from the project's root)";
+    const std::string folder = syzygyTablesPlace();
+    EXPECT_TRUE(syzygyTablesPresent())
+        << "the Syzygy tables are not at " << folder << " (see the README's Test section)";
     return folder;
 }
+
+// Whether a test goes without the tables: they are missing and this is not CI (CI=true), which
+// must have them, so that there a test that needs them runs and fails. The first time it is so, a
+// note says what to fetch.
+inline bool syzygyTablesSkipped() {
+    const char* ci = std::getenv("CI");
+    if (syzygyTablesPresent() || (ci != nullptr && std::string(ci) == "true")) return false;
+    static bool said = false;
+    if (!said) {
+        std::cerr << "No Syzygy tables at " << syzygyTablesPlace()
+                  << ": the tests that probe them are skipped. They need every 3- and 4-piece "
+                     "table and KQRvKR, KRBvKR, KRNvKR, KRPvKR and KRRvKR (.rtbw and .rtbz) from a "
+                     "public Syzygy mirror; see the README's Test section.\n";
+        said = true;
+    }
+    return true;
+}
+
+// The fixture of the tests that need the tables throughout.
+class SyzygyTablesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (syzygyTablesSkipped()) GTEST_SKIP() << "no Syzygy tables";
+    }
+};
 
 #include <dirent.h>
 #include <stdlib.h>

@@ -20,10 +20,12 @@
 namespace {
 
 // Each test starts and ends with no tables to probe, so that no other test searches with them.
-class TablebaseTest : public ::testing::Test {
+class TablebaseTest : public SyzygyTablesTest {
 protected:
     void TearDown() override { tablebase::load(NO_TABLEBASE_PATH); }
 };
+
+using SyzygyTableFileTest = SyzygyTablesTest;
 
 bool contains(const std::vector<std::string>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(), [&text](const std::string& line) {
@@ -90,7 +92,7 @@ TEST(TableFileNameTest, NamesTheLibraryLooksForAreRead) {
 
 // The header walk must land exactly on the end of every sound table, with and without pawns, with
 // one or two sides to move and with distance maps; otherwise it would refuse good tables.
-TEST(TableFileTest, EverySoundTableIsTaken) {
+TEST_F(SyzygyTableFileTest, EverySoundTableIsTaken) {
     const std::string folder = syzygyTablesFolder();
     int checked = 0;
     DIR* listing = ::opendir(folder.c_str());
@@ -109,7 +111,7 @@ TEST(TableFileTest, EverySoundTableIsTaken) {
 
 // What the library would take (a file cut to a length it accepts, another table's contents) is
 // refused as firmly as what it refuses itself.
-TEST(TableFileTest, DamagedTablesAreRefusedWithTheReason) {
+TEST_F(SyzygyTableFileTest, DamagedTablesAreRefusedWithTheReason) {
     struct Case {
         const char* source;
         const char* target;
