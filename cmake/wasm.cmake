@@ -13,6 +13,11 @@
 # Hash of up to about 1 GB can be had (the table is one block; the engine needs the rest). A Hash
 # the browser refuses is halved until it fits, and the engine says so on an info line.
 # Threads get stacks of the size a Linux thread has, as deep searches need.
+#
+# The code is compiled for WebAssembly's 128-bit SIMD instructions, which every current browser and
+# Node since 16.4 run (Chrome 91, Firefox 89, Safari 16.4), wherever the compiler finds loops to
+# vectorise: the engine searched about 8 % more nodes per second with them (bench under Node, seven
+# alternated pairs, median ratio 1.085).
 
 set(GALVORIN_WASM_HOST ${CMAKE_SOURCE_DIR}/core/platform_wasm_host.js)
 set(GALVORIN_WASM_COMMON_LINK_FLAGS
@@ -31,7 +36,7 @@ set(GALVORIN_WASM_COMMON_LINK_FLAGS
 function(galvorin_wasm_program target output threads)
   add_library(${target}_engine STATIC ${GALVORIN_SOURCES})
   target_include_directories(${target}_engine PUBLIC ${CMAKE_SOURCE_DIR})
-  target_compile_options(${target}_engine PRIVATE ${GALVORIN_WARNINGS})
+  target_compile_options(${target}_engine PRIVATE ${GALVORIN_WARNINGS} PUBLIC -msimd128)
   add_executable(${target} uci/main.cpp)
   target_compile_options(${target} PRIVATE ${GALVORIN_WARNINGS})
   target_link_libraries(${target} PRIVATE ${target}_engine)
