@@ -13,7 +13,6 @@
 
 #include <emscripten.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -61,10 +60,6 @@ EM_ASYNC_JS(void, awaitHostInput, (), { await Module['galvorinHost'].nextInput()
 EM_ASYNC_JS(void, letHostRun, (), { await Module['galvorinHost'].yieldToEvents(); });
 #endif
 
-double nowMillis() {
-    return emscripten_get_now();
-}
-
 }  // namespace
 
 // The host's side of the input queue, called by core/platform_wasm_host.js on the worker's own
@@ -106,7 +101,7 @@ std::int64_t threadProcessorTimeMicros() {
 }
 
 std::int64_t wallTimeMicros() {
-    return static_cast<std::int64_t>(nowMillis() * 1000.0);
+    return static_cast<std::int64_t>(emscripten_get_now() * 1000.0);
 }
 
 namespace platform {
