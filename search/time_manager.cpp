@@ -77,12 +77,17 @@ bool isIncrementOnly(long remaining, long increment) {
 
 }  // namespace
 
+// All but the margin for the GUI's latency, so that no budget spends the whole clock, and never
+// below 1 ms. A clock search ends when this much wall time has passed since its go, however little
+// processor time a loaded host has given it.
 long clockCapMs(long remaining, long increment) {
     if (isIncrementOnly(remaining, increment)) return increment;
     const long margin = std::max(MIN_SAFETY_MARGIN_MS, remaining / SAFETY_MARGIN_FRACTION);
     return remaining <= margin ? MIN_BUDGET_MS : remaining - margin;
 }
 
+// The remaining time split by the moves to go (or by the divisor of the remaining time's band),
+// plus the increment.
 long clockBudgetMs(long remaining, long increment, int movesToGo) {
     const long cap = clockCapMs(remaining, increment);
     if (cap == MIN_BUDGET_MS) return MIN_BUDGET_MS;
@@ -93,6 +98,8 @@ long clockBudgetMs(long remaining, long increment, int movesToGo) {
     return std::max(budget, MIN_BUDGET_MS);
 }
 
+// The move overhead is the time the GUI or a network loses passing each move on, never leaving
+// less than 1 ms; a move time is the time asked for.
 long moveBudgetMs(const SearchLimits& limits, int side, long moveOverheadMs) {
     if (limits.mode == MOVE_TIME) return std::max(limits.moveTime, MIN_BUDGET_MS);
     const bool white = side == WHITE;
@@ -110,6 +117,11 @@ long moveWallTimeMs(const SearchLimits& limits, int side, long moveOverheadMs) {
                            moveOverheadMs);
 }
 
+// The GUI charges the engine on the wall clock from the moment it sends "go"; the search's thread
+// gets processor time, which a loaded host gives it more slowly. Counting both makes a loaded host
+// search less but never spend more of its clock. The deadlines lie a little before the budget
+// ends, so that the answer still arrives in time: on the processor clock from now, on the wall
+// clock from the go's arrival (from now when that is not known), bounded by the wall-time limit.
 void TimeManager::start(const SearchLimits& limits, int side) {
     onClock = limits.mode == CLOCK;
     const bool timed = limits.timed();
@@ -145,6 +157,10 @@ long TimeManager::processorMs() const {
     return threadProcessorTimeMs() - static_cast<long>(startMicros / 1000);
 }
 
+// The search ends when the score has stayed the same for many iterations, there is only one move,
+// the easy move is confirmed and has had a tenth of the budget, or the next iteration is not
+// expected to end within the budget; the shallow iterations always go on. A move-time search was
+// asked to search for all of its time, so none of these rules ends it.
 bool TimeManager::clockSearchEnds(const Iteration& iteration) const {
     if (!onClock) return false;
     const int depth = iteration.depth;

@@ -102,6 +102,13 @@ std::string takeSearchMoves(const std::string& line, const LegalMoveFinder& lega
 
 }  // namespace
 
+// The first matching rule decides the kind of search. A line that gives a clock (wtime with either
+// clock or either increment not 0) is a clock search, whose parameters and the depth, node count
+// and mate it may give beside them are read wherever they stand; a line with both clocks and both
+// increments at 0 is read as if it carried no clock parameters. Any other keyword counts only as
+// the first parameter ("go depth", "go movestogo", "go movetime", "go nodes", "go mate",
+// "go infinite", then "go searchmoves" and "go ponder"); a line that matches none searches to
+// depth 1. Fields a rule does not read keep the values of the line before.
 SearchLimits readGoLine(const std::string& goLine, const SearchLimits& previous,
                         const LegalMoveFinder& legalMove) {
     SearchLimits limits = previous;
