@@ -459,24 +459,25 @@ void SearchWorker::reportLine(const PvLine& line, int score, int depth, int selD
     const std::string statement =
         search_report::lineStatement(progress, scoreForm, line, score, window);
     if (!manager->saysSomethingNew(statement)) return;
-    manager->noteShownLine(ShownLine{line, score, depth, selDepthReached, lower, upper}, statement);
+    manager->noteShownLine(ShownDepths{depth, selDepthReached}, statement);
     writeLines(search_report::lineReport(progress, scoreForm, line, score, window));
 }
 
-// The last report, which carries the counts of the whole search: the line of the iteration whose
-// move is played, unless the iteration after it, stopped before its end, has already shown a line;
-// then that line once more, so that the last report never goes back to a shallower depth than the
-// reports before it.
+// The last report, which carries the counts of the whole search, shows the line of the iteration
+// whose move is played, so that its moves begin with the answer's. When the iteration after it,
+// stopped before its end, has already shown a line (perhaps of another move), the report takes
+// that line's depths, so that it never goes back to a shallower depth than the reports before it.
 void SearchWorker::reportLastLine(const Move& bestMove) const {
     if (!reports()) return;
-    ShownLine last{completed.line,     bestMove.score,  completed.depth,
-                   completed.selDepth, completed.alpha, completed.beta};
-    if (manager->hasShownLine() && manager->lastShownLine().depth > completed.depth) {
-        last = manager->lastShownLine();
+    int depth = completed.depth;
+    int selDepthReached = completed.selDepth;
+    if (manager->hasShownLine() && manager->lastShownDepths().depth > depth) {
+        depth = manager->lastShownDepths().depth;
+        selDepthReached = std::max(selDepthReached, manager->lastShownDepths().selDepth);
     }
-    writeLines(search_report::lineReport(progressAt(last.depth, last.selDepth), scoreForm,
-                                         last.line, last.score,
-                                         search_report::Window{last.lower, last.upper}));
+    writeLines(search_report::lineReport(progressAt(depth, selDepthReached), scoreForm,
+                                         completed.line, bestMove.score,
+                                         search_report::Window{completed.alpha, completed.beta}));
 }
 
 void SearchWorker::reportKeptLines(int depth, int selDepthReached) const {

@@ -10,6 +10,7 @@
 
 #include "e2e_support.h"
 #include "support/syzygy_tables.h"
+#include "uci/string_util.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ const std::string TABLEBASE_WIN = "position fen 8/8/8/8/8/2k5/8/KQ4r1 w - - 0 1"
 const std::string MIDDLEGAME =
     "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 const std::string QUEEN_AGAINST_KING = "position fen 8/8/8/4k3/8/8/8/3QK3 w - - 0 1";
+const std::string ROOK_ENDING = "position fen 1r4k1/8/p7/4N3/7P/4R3/5PPK/2r5 b - - 0 1";
 
 // A scored line as it reads without its counts: the depths line before it, then the score and the
 // moves.
@@ -118,6 +120,42 @@ TEST(ShownLines, TheLastReportNeverGoesBackInDepth) {
             deepest = std::max(deepest, statements[i].depth);
         }
         EXPECT_EQ(statements.back().depth, deepest) << *c.position << ", " << c.go;
+    }
+}
+
+// The first move of a line as a report shows it.
+std::string firstMoveOf(const std::string& line) {
+    const std::string moves = substringAfter(line, " pv ");
+    return moves.substr(0, moves.find(' '));
+}
+
+// A one-thread search of a fixed node count stops at the same node every time: these stop in the
+// middle of an iteration that has already shown a new best move (Rc2 in the rook ending at
+// depth 10, Bxa6 in the middlegame at depth 6), while the answer comes from the iteration before.
+// The last report must still show the line played, at the depth reached.
+TEST(ShownLines, TheLastReportShowsTheLinePlayed) {
+    const SearchCase cases[] = {
+        {&ROOK_ENDING, false, "go nodes 620220"},
+        {&MIDDLEGAME, false, "go nodes 110033"},
+    };
+    for (const SearchCase& c : cases) {
+        Engine engine;
+        setUp(engine, c);
+        const std::vector<std::string> lines = engine.search(c.go);
+        std::vector<std::string> scored;
+        for (const std::string& line : lines) {
+            if (line.find(" score ") != std::string::npos) scored.push_back(line);
+        }
+        ASSERT_GE(scored.size(), 2u) << *c.position << ", " << c.go;
+        const std::string answer = bestMoveOf(lines.back());
+        const std::string& last = scored.back();
+        const std::string& before = scored[scored.size() - 2];
+        // The case still shows what it is for: the line before the last report is of another move.
+        ASSERT_NE(firstMoveOf(before), answer)
+            << *c.position << ", " << c.go << ": the node count no longer stops the search after "
+            << "a new best move of an unfinished iteration; find one that does";
+        EXPECT_EQ(firstMoveOf(last), answer) << *c.position << ", " << c.go << ": " << last;
+        EXPECT_EQ(fieldOf(last, "depth"), fieldOf(before, "depth")) << *c.position << ", " << c.go;
     }
 }
 
