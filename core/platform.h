@@ -59,6 +59,12 @@ private:
     int saved = -1;
 };
 
+// Odd files for the tests of what the engine refuses: a folder, and a named pipe (a FIFO, whose
+// reader waits for a writer). False when the system cannot make one; Windows folders hold no
+// named pipes.
+bool makeFolder(const std::string& path);
+bool makeNamedPipe(const std::string& path);
+
 enum class FolderListing { LISTED, MISSING, NOT_A_FOLDER, UNREADABLE };
 
 // The names of the entries of a folder (files and folders alike), in the system's order.

@@ -137,6 +137,14 @@ SilencedStandardError::~SilencedStandardError() {
     ::close(saved);
 }
 
+bool makeFolder(const std::string& path) {
+    return ::mkdir(path.c_str(), 0700) == 0;
+}
+
+bool makeNamedPipe(const std::string& path) {
+    return ::mkfifo(path.c_str(), 0600) == 0;
+}
+
 FolderListing listFolder(const std::string& folder, std::vector<std::string>& names) {
     names.clear();
     struct stat status;

@@ -27,14 +27,11 @@ namespace {
 constexpr int USAGE_STATUS = 2;
 
 // A GUI reads the engine through a pipe: no answer may wait in a buffer, so output is unbuffered
-// and every line is flushed whole. Both streams pass bytes unchanged, so that a line ends in LF
-// alone on every system, and a CR that a GUI sends before the LF reaches the command reader, which
-// drops it. Input is read in blocks through the C++ stream's own buffer: a read from a pipe returns
-// what has arrived without waiting for more, and only the command loop reads standard input, so
-// this delays nothing while it saves the system call per byte (and the C library's locking per
-// character) that every long move list would otherwise cost.
+// and every line is flushed whole. Input is read in blocks through the C++ stream's own buffer: a
+// read from a pipe returns what has arrived without waiting for more, and only the command loop
+// reads standard input, so this delays nothing while it saves the system call per byte (and the C
+// library's locking per character) that every long move list would otherwise cost.
 void setUpStandardStreams() {
-    platform::useBinaryStandardStreams();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::ios::sync_with_stdio(false);
     std::cout.rdbuf()->pubsetbuf(nullptr, 0);
@@ -82,7 +79,11 @@ int bench() {
 
 }  // namespace
 
+// Both standard streams pass bytes unchanged in every mode, so that a line ends in LF alone on
+// every system (as a testing framework reads the benchmark's last line too), and a CR that a GUI
+// sends before the LF reaches the command reader, which drops it.
 int main(int argc, char** argv) {
+    platform::useBinaryStandardStreams();
     // The command loop ends the program through exit rather than by returning: in the browser
     // build without threads, main goes on after each wait for input as a callback of the worker's
     // event loop, where a returned status would reach no one.

@@ -4,6 +4,7 @@
 // an engine waiting for input.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,20 @@ TEST(Arguments, UnknownOnesAreRefusedOnStandardErrorWithoutStartingTheEngine) {
         EXPECT_EQ(engine.remainingLines(), std::vector<std::string>{}) << "[" << call << "]";
         EXPECT_NE(engine.errorOutput().find("usage: "), std::string::npos) << "[" << call << "]";
     }
+}
+
+// A testing framework reads the last line as "<nodes> nodes <rate> nps", whatever the system: the
+// lines end in LF alone, as the protocol's do (a Windows program writing in text mode ended each
+// with CR LF).
+TEST(Arguments, BenchEndsWithTheCountAndTheRateInLinesEndedByLineFeeds) {
+    if (SANITIZED_BUILD) GTEST_SKIP() << "the benchmark takes minutes under the sanitizers";
+    EngineProcess engine(withArguments({"bench"}));
+    EXPECT_EQ(engine.waitForExitWithInputOpen(), 0) << engine.errorOutput();
+    const std::vector<std::string> lines = engine.remainingLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("[0-9]+ nodes [0-9]+ nps")))
+        << lines.back();
+    for (const std::string& line : lines) EXPECT_EQ(line.find('\r'), std::string::npos) << line;
 }
 
 }  // namespace
