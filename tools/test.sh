@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Checks that every source file is as the tree's .clang-format writes it, then builds every target
-# of every build and runs every test: the x86-64 release, the 32-bit x86 release, the debug build
-# with AddressSanitizer and UndefinedBehaviorSanitizer, the build with ThreadSanitizer, and the
-# WebAssembly build for the browser, whose two programs are tested under Node, and after it the web
-# page that plays them, tested in Chromium. After
-# the x86-64 release it builds the program of the root Makefile too (the build for hosts without
-# CMake) and checks it against the release build. Presets may be
-# named to run only those, e.g. `bash tools/test.sh debug`; the format check always runs.
+# of every build and runs every test: the x86-64 release, the 32-bit x86 release, the generic 64-bit
+# release (no x86 instruction set flags), the Windows x86-64 release under Wine, the Linux aarch64
+# release under QEMU, the debug build with AddressSanitizer and UndefinedBehaviorSanitizer, the
+# build with ThreadSanitizer, and the WebAssembly build for the browser, whose two programs are
+# tested under Node, and after it the web page that plays them, tested in Chromium. After the x86-64
+# release it builds the program of the root Makefile too (the build for hosts without CMake) and
+# checks it against the release build. The cross builds run their unit tests and the benchmark under
+# the emulator; their engine is then driven by the x86-64 release's end-to-end tests through the
+# emulator (run_emulated_e2e). Presets may be named to run only those, e.g. `bash tools/test.sh
+# debug`; the format check always runs.
 #
 # The tools come from Debian's packages. Run as root, the script installs what is missing;
 # otherwise it names the packages to install and stops.
@@ -18,9 +21,15 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # dpkg-dev unpacks Debian's source package of the Syzygy probing library, which the builds compile.
 # emscripten compiles the WebAssembly build, and nodejs runs it for its tests; chromium is the
 # browser of the web page's tests.
+# The cross builds: Debian's mingw-w64 (POSIX threads) and Wine for Windows; clang and lld with the
+# arm64-cross libraries, and qemu-user, for aarch64 (the gcc cross compiler cannot be installed
+# beside g++-multilib).
 readonly PACKAGES=(cmake ninja-build make g++ g++-multilib googletest stockfish clang-format
-                   dpkg-dev emscripten nodejs chromium)
-readonly ALL_PRESETS=(release release-x86 debug tsan wasm)
+                   dpkg-dev emscripten nodejs chromium
+                   g++-mingw-w64-x86-64-posix wine64
+                   clang lld libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross
+                   libc6-dev-arm64-cross binutils-aarch64-linux-gnu qemu-user)
+readonly ALL_PRESETS=(release release-x86 generic windows-x86-64 linux-aarch64 debug tsan wasm)
 readonly SOURCE_DIRS=(core board eval tablebase search uci bench tests)
 
 missing_packages() {
@@ -78,10 +87,45 @@ run_preset() {
         run_wasm
         return
     fi
-    echo "=== ${preset}: configure, build, test"
+    echo "=== ${preset}: configure, build, test ($(date -u +%T))"
+    # Windows removes no file a program holds open, so the tests leave folders in Wine's
+    # temporary folder; those of earlier runs go first.
+    [[ "$preset" == windows-x86-64 ]] && rm -rf build/wine-prefix/drive_c/users/*/Temp/galvorin-*
     cmake --preset "$preset"
     cmake --build --preset "$preset" -j "$(nproc)"
-    ctest --preset "$preset" -j "$(nproc)"
+    # The generic build differs from the release only in the instructions the compiler may use,
+    # which the unit tests and the benchmark cover; the end-to-end tests add nothing there.
+    local exclude=()
+    [[ "$preset" == generic ]] && exclude=(--exclude-regex '^e2e\.')
+    ctest --preset "$preset" -j "$(nproc)" "${exclude[@]}"
+}
+
+# The x86-64 release's end-to-end tests against the engine of a cross build, started through its
+# emulator (GALVORIN_ENGINE_LAUNCHER), in one shard per processor side by side; each shard's
+# output is shown when it fails.
+run_emulated_e2e() {
+    local program=$1 launcher=$2
+    echo "=== end-to-end tests of $program through $launcher ($(date -u +%T))"
+    [[ -f build/release/CMakeCache.txt ]] || cmake --preset release
+    cmake --build --preset release -j "$(nproc)" --target e2e_tests
+    local engine shards logs pids=() shard failed=0
+    engine=$(realpath "$program")
+    shards=$(nproc)
+    logs=$(mktemp -d)
+    for ((shard = 0; shard < shards; ++shard)); do
+        (cd build/release/tests &&
+            GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard GALVORIN_ENGINE="$engine" \
+            GALVORIN_ENGINE_LAUNCHER="$launcher" ./e2e_tests --gtest_brief=1) >"$logs/$shard" 2>&1 &
+        pids+=($!)
+    done
+    for ((shard = 0; shard < shards; ++shard)); do
+        if ! wait "${pids[$shard]}"; then
+            cat "$logs/$shard"
+            failed=1
+        fi
+    done
+    rm -rf "$logs"
+    return "$failed"
 }
 
 # The makefile's program, built into a temporary folder, must be the release preset's program: it
@@ -124,6 +168,10 @@ presets=("$@")
 [[ ${#presets[@]} -eq 0 ]] && presets=("${ALL_PRESETS[@]}")
 for preset in "${presets[@]}"; do
     run_preset "$preset"
+    case "$preset" in
+        windows-x86-64) run_emulated_e2e build/windows-x86-64/galvorin.exe "$PWD/tools/wine.sh" ;;
+        linux-aarch64) run_emulated_e2e build/linux-aarch64/galvorin qemu-aarch64 ;;
+    esac
     if [[ "$preset" == release ]]; then
         check_makefile
     fi
@@ -131,4 +179,4 @@ for preset in "${presets[@]}"; do
         check_web
     fi
 done
-echo "=== all builds passed: ${presets[*]}"
+echo "=== all builds passed: ${presets[*]} ($(date -u +%T), ${SECONDS} s)"

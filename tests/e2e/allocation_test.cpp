@@ -14,6 +14,8 @@ namespace {
 
 constexpr unsigned long long MB = 1024ULL * 1024ULL;
 const std::string FAILURE_TEXT = "Failed to allocate memory for transposition table: ";
+const std::string EMULATED_LIMIT =
+    "the address-space limit would bind the emulator (Wine, QEMU), not the program";
 
 EngineProcess::Options limitedTo(unsigned long long bytes) {
     EngineProcess::Options options;
@@ -49,6 +51,7 @@ TEST(TableMemory, IsMappedWholeBeforeTheFirstSearchCanNeedIt) {
 
 TEST(TableAllocation, FailureAtStartUpEndsTheProgramWithStatusOne) {
     if (SANITIZED_BUILD) GTEST_SKIP() << "sanitizers need an unlimited address space";
+    if (engineIsEmulated()) GTEST_SKIP() << EMULATED_LIMIT;
     EngineProcess engine(limitedTo(100 * MB));
     EXPECT_EQ(engine.waitForExit(), 1);
     EXPECT_TRUE(startsWith(engine.errorOutput(), FAILURE_TEXT)) << engine.errorOutput();
@@ -59,6 +62,7 @@ TEST(TableAllocation, FailureAtStartUpEndsTheProgramWithStatusOne) {
 // goes on with a working table.
 TEST(TableAllocation, FailureOnSetOptionFallsBackToASmallerTable) {
     if (SANITIZED_BUILD) GTEST_SKIP() << "sanitizers need an unlimited address space";
+    if (engineIsEmulated()) GTEST_SKIP() << EMULATED_LIMIT;
     Engine engine(limitedTo(1024 * MB));
     engine.send("setoption name Hash value 4096");
     const std::vector<std::string> lines = engine.syncWithReady();

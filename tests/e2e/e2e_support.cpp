@@ -2,10 +2,43 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 
 #include "uci/string_util.h"
+
+namespace {
+
+bool engineIsWindowsProgram() {
+    const std::string program = engineProgram();
+    const std::string suffix = ".exe";
+    return program.size() > suffix.size() &&
+           program.compare(program.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+bool engineIsEmulated() {
+    return !engineLauncher().empty();
+}
+
+std::string engineFileName(const std::string& hostPath) {
+    if (!engineIsWindowsProgram() || hostPath.empty()) return hostPath;
+    std::string name = "Z:" + hostPath;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
+std::string enginePathList(const std::vector<std::string>& hostPaths) {
+    const char separator = engineIsWindowsProgram() ? ';' : ':';
+    std::string list;
+    for (const std::string& path : hostPaths) {
+        if (!list.empty()) list += separator;
+        list += engineFileName(path);
+    }
+    return list;
+}
 
 Engine::Engine() : Engine(Options()) {}
 

@@ -12,6 +12,16 @@ constexpr bool SANITIZED_BUILD = true;
 constexpr bool SANITIZED_BUILD = false;
 #endif
 
+// The engine under test runs under an emulator (see engineLauncher): limits set on the child
+// process bind the emulator, not the program.
+bool engineIsEmulated();
+// A file or folder of the host as the engine under test names it, and a list of them as
+// SyzygyPath takes it. A Windows program (an .exe, run under Wine) sees the host's files on drive
+// Z: and separates the folders of a list by ';'. An empty name stays empty, as an empty folder of
+// a list.
+std::string engineFileName(const std::string& hostPath);
+std::string enginePathList(const std::vector<std::string>& hostPaths);
+
 inline const std::string BANNER_LINE = "Galvorin, a chess engine by Quintaro. ";
 
 // Debian's stockfish, which the tests that play whole games start beside the engine: as the referee
@@ -20,6 +30,7 @@ inline const std::string STOCKFISH = "/usr/games/stockfish";
 inline EngineProcess::Options stockfishOptions() {
     EngineProcess::Options options;
     options.program = STOCKFISH;
+    options.launcher.clear();
     return options;
 }
 

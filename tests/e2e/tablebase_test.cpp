@@ -42,7 +42,7 @@ class EngineWithTables : public Engine {
 public:
     EngineWithTables() {
         send("setoption name Threads value 1");
-        send("setoption name SyzygyPath value " + syzygyTablesFolder());
+        send("setoption name SyzygyPath value " + engineFileName(syzygyTablesFolder()));
         readUntilPrefix("info string Found ");
     }
 };
@@ -100,7 +100,7 @@ TEST_F(SyzygyPath, DamagedTablesAreRefusedOneByOne) {
     }
     const std::vector<std::string> cleared{"info string Found 0 tablebases"};
     EXPECT_EQ(setPath(engine, "<empty>"), cleared);
-    EXPECT_EQ(setPath(engine, "/no/such/folder:" + folder.path).size(), 4u);
+    EXPECT_EQ(setPath(engine, enginePathList({"/no/such/folder", folder.path})).size(), 4u);
     EXPECT_EQ(setPath(engine, "<empty>"), cleared);
     // An empty value unloads the tables too: the reports no longer count hits.
     setPath(engine, folder.path);
@@ -110,11 +110,25 @@ TEST_F(SyzygyPath, DamagedTablesAreRefusedOneByOne) {
     EXPECT_EQ(engine.waitForExit(), 0);
 }
 
+// A folder as a Windows user names it, with a drive letter (the host's files are on drive Z: to
+// the Windows program under Wine) and blanks: the whole value is the path.
+TEST_F(SyzygyPath, AFolderWithBlanksInItsNameIsLoaded) {
+    Engine engine;
+    TemporaryFolder folder("galvorin test tables ");
+    copyTable("KBNvK.rtbw", folder.path, "KBNvK.rtbw", TableDamage::NONE);
+    copyTable("KBNvK.rtbz", folder.path, "KBNvK.rtbz", TableDamage::NONE);
+    const std::vector<std::string> lines = setPath(engine, engineFileName(folder.path));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "info string Found 1 tablebases (up to 4 pieces)");
+    EXPECT_TRUE(anyLineHas(expectLegalAnswer(engine, KBN_FEN, "go depth 8"), " tbhits "));
+    EXPECT_EQ(engine.waitForExit(), 0);
+}
+
 TEST_F(SyzygyPath, SetDuringASearchIsLoadedAfterItsAnswer) {
     Engine engine;
     engine.send("position fen " + std::string(KBN_FEN));
     engine.send("go infinite");
-    engine.send("setoption name SyzygyPath value " + syzygyTablesFolder());
+    engine.send("setoption name SyzygyPath value " + engineFileName(syzygyTablesFolder()));
     engine.send("stop");
     const std::vector<std::string> lines = engine.readUntilPrefix("info string Found ");
     const auto answer = std::find_if(lines.begin(), lines.end(), isBestMoveLine);
@@ -141,7 +155,9 @@ TEST_F(SyzygyPath, PathsSentAgainOrChangedAfterProbesLoadSilently) {
     const std::string folder = syzygyTablesFolder();
     const std::string found = "info string Found 40 tablebases (up to 5 pieces)";
     for (const std::string& path :
-         {folder, folder + "/.", folder + ":", ":" + folder + "/.:", "::" + folder, folder}) {
+         {enginePathList({folder}), enginePathList({folder + "/."}), enginePathList({folder, ""}),
+          enginePathList({"", folder + "/.", ""}), enginePathList({"", "", folder}),
+          enginePathList({folder})}) {
         EXPECT_TRUE(anyLineHas(expectLegalAnswer(engine, KBN_FEN, "go depth 5"), " tbhits "));
         EXPECT_EQ(setPath(engine, path), std::vector<std::string>{found}) << path;
     }

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,6 +49,19 @@ bool drainInto(int fd, std::string& buffer) {
 
 }  // namespace
 
+std::string engineProgram() {
+    const char* program = std::getenv("GALVORIN_ENGINE");
+    return program != nullptr && *program != '\0' ? program : GALVORIN_BINARY;
+}
+
+std::vector<std::string> engineLauncher() {
+    std::vector<std::string> words;
+    const char* launcher = std::getenv("GALVORIN_ENGINE_LAUNCHER");
+    std::istringstream command(launcher != nullptr ? launcher : "");
+    for (std::string word; command >> word;) words.push_back(word);
+    return words;
+}
+
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -78,7 +93,10 @@ void EngineProcess::start(const Options& options) {
         throw std::runtime_error("cannot create pipes");
     }
     // Built before the fork: the child only calls what is safe between fork and exec.
-    std::vector<char*> argv{const_cast<char*>(options.program.c_str())};
+    std::vector<char*> argv;
+    for (const std::string& word : options.launcher)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(const_cast<char*>(options.program.c_str()));
     for (const std::string& argument : options.arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -99,7 +117,7 @@ void EngineProcess::start(const Options& options) {
             for (const int processor : options.processors) CPU_SET(processor, &allowed);
             if (sched_setaffinity(0, sizeof(allowed), &allowed) != 0) _exit(EXEC_FAILED_STATUS);
         }
-        execv(options.program.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(EXEC_FAILED_STATUS);
     }
     close(toChild[0]);

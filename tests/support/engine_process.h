@@ -12,10 +12,19 @@
 
 constexpr int DEFAULT_WAIT_MS = 120000;
 
+// The engine under test: the build's own program, or the program that GALVORIN_ENGINE names, run
+// through the command that GALVORIN_ENGINE_LAUNCHER names (its words split at blanks), as the test
+// command runs these tests against the programs of the cross builds.
+std::string engineProgram();
+std::vector<std::string> engineLauncher();
+
 class EngineProcess {
 public:
     struct Options {
-        std::string program = GALVORIN_BINARY;
+        std::string program = engineProgram();
+        // The command that runs the program, before its name: an emulator for a program of
+        // another system or processor (Wine, QEMU); empty to run it directly.
+        std::vector<std::string> launcher = engineLauncher();
         // The program's arguments after its name.
         std::vector<std::string> arguments;
         // When non-zero, the child's address space is limited to this many bytes, so that an

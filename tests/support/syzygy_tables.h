@@ -6,11 +6,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "core/platform.h"
 
 inline std::string syzygyTablesPlace() {
     const char* chosen = std::getenv("GALVORIN_SYZYGY_TABLES");
@@ -18,8 +22,7 @@ inline std::string syzygyTablesPlace() {
 }
 
 inline bool syzygyTablesPresent() {
-    struct stat status;
-    return ::stat((syzygyTablesPlace() + "/KQvKR.rtbw").c_str(), &status) == 0;
+    return std::ifstream(syzygyTablesPlace() + "/KQvKR.rtbw").good();
 }
 
 // The folder of the tables; a test that needs them fails, naming where it looked, when it is not
@@ -56,36 +59,26 @@ protected:
     }
 };
 
-#include <dirent.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <iterator>
-#include <vector>
-
-// A folder of its own under the system's temporary folder, removed with what it holds.
+// A folder of its own under the system's temporary folder, its name starting with prefix, removed
+// with what it holds.
 class TemporaryFolder {
 public:
-    TemporaryFolder() {
-        std::string pattern = "/tmp/galvorin-test-XXXXXX";
-        if (::mkdtemp(&pattern[0]) != nullptr) path = pattern;
+    explicit TemporaryFolder(const std::string& prefix = "galvorin-test-")
+        : path(platform::makePrivateFolder(prefix)) {
         EXPECT_FALSE(path.empty()) << "no temporary folder could be made";
     }
     ~TemporaryFolder() {
-        if (DIR* listing = ::opendir(path.c_str())) {
-            while (const dirent* entry = ::readdir(listing)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..") ::unlink((path + "/" + name).c_str());
-            }
-            ::closedir(listing);
+        std::vector<std::string> names;
+        platform::listFolder(path, names);
+        for (const std::string& name : names) {
+            if (name != "." && name != "..") platform::removeFile(path + "/" + name);
         }
-        ::rmdir(path.c_str());
+        platform::removeFolder(path);
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
-    std::string path;
+    const std::string path;
 };
 
 inline std::vector<char> fileBytes(const std::string& path) {

@@ -3,9 +3,6 @@
 // Debian's fathom package gives them for the same positions).
 #include "tablebase/tablebase.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -13,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "core/platform.h"
 #include "search/search_test_support.h"
 #include "support/syzygy_tables.h"
 #include "tablebase/tablebase_files.h"
@@ -95,17 +93,15 @@ TEST(TableFileNameTest, NamesTheLibraryLooksForAreRead) {
 TEST_F(SyzygyTableFileTest, EverySoundTableIsTaken) {
     const std::string folder = syzygyTablesFolder();
     int checked = 0;
-    DIR* listing = ::opendir(folder.c_str());
-    ASSERT_NE(listing, nullptr);
-    while (const dirent* entry = ::readdir(listing)) {
+    std::vector<std::string> names;
+    ASSERT_EQ(platform::listFolder(folder, names), platform::FolderListing::LISTED);
+    for (const std::string& name : names) {
         TableMaterial material;
         TableKind kind;
-        if (!parseTableFileName(entry->d_name, material, kind)) continue;
-        EXPECT_EQ(tableFileFault(folder + "/" + entry->d_name, material, kind), "")
-            << entry->d_name;
+        if (!parseTableFileName(name, material, kind)) continue;
+        EXPECT_EQ(tableFileFault(folder + "/" + name, material, kind), "") << name;
         ++checked;
     }
-    ::closedir(listing);
     EXPECT_GT(checked, 0) << "no tables in " << folder;
 }
 
@@ -147,21 +143,29 @@ TEST_F(SyzygyTableFileTest, DamagedTablesAreRefusedWithTheReason) {
     }
 }
 
-// A named pipe under a table's name would make the first read of it wait forever; a folder under
-// one maps to nothing.
-TEST(TableFileTest, WhatIsNoFileIsRefusedWithoutBeingRead) {
+// What is no file under a table's name is refused without being read: a named pipe would make the
+// first read wait forever, and a folder maps to nothing.
+void expectRefusedAsNoFile(const std::string& folder, const std::string& name) {
+    TableMaterial material;
+    TableKind kind;
+    ASSERT_TRUE(parseTableFileName(name, material, kind));
+    EXPECT_EQ(tableFileFault(folder + "/" + name, material, kind), "it is not a file") << name;
+}
+
+TEST(TableFileTest, AFolderUnderATableNameIsRefused) {
     TemporaryFolder folder;
-    const std::string pipe = folder.path + "/KQvK.rtbw";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string subfolder = folder.path + "/KRvK.rtbw";
-    ASSERT_EQ(::mkdir(subfolder.c_str(), 0700), 0);
-    for (const std::string& path : {pipe, subfolder}) {
-        TableMaterial material;
-        TableKind kind;
-        ASSERT_TRUE(parseTableFileName(path.substr(folder.path.size() + 1), material, kind));
-        EXPECT_EQ(tableFileFault(path, material, kind), "it is not a file") << path;
+    ASSERT_TRUE(platform::makeFolder(subfolder));
+    expectRefusedAsNoFile(folder.path, "KRvK.rtbw");
+    platform::removeFolder(subfolder);
+}
+
+TEST(TableFileTest, ANamedPipeUnderATableNameIsRefusedWithoutBeingRead) {
+    TemporaryFolder folder;
+    if (!platform::makeNamedPipe(folder.path + "/KQvK.rtbw")) {
+        GTEST_SKIP() << "this system's folders hold no named pipes";
     }
-    ::rmdir(subfolder.c_str());
+    expectRefusedAsNoFile(folder.path, "KQvK.rtbw");
 }
 
 TEST_F(TablebaseTest, LoadingTheTablesCountsThem) {
@@ -169,7 +173,9 @@ TEST_F(TablebaseTest, LoadingTheTablesCountsThem) {
     EXPECT_EQ(lines, std::vector<std::string>{"info string Found 40 tablebases (up to 5 pieces)"});
     EXPECT_EQ(tablebase::largestPieces(), 5);
     // A cleared path unloads them and says so with its count.
-    for (const char* cleared : {NO_TABLEBASE_PATH, "", ":"}) {
+    const std::string onlySeparator(1, platform::pathListSeparator());
+    for (const std::string& cleared :
+         {std::string(NO_TABLEBASE_PATH), std::string(), onlySeparator}) {
         tablebase::load(syzygyTablesFolder());
         EXPECT_EQ(tablebase::load(cleared),
                   std::vector<std::string>{"info string Found 0 tablebases"})
@@ -182,8 +188,9 @@ TEST_F(TablebaseTest, FoldersThatHoldNoTablesAreNamed) {
     TemporaryFolder empty;
     copyTable("KRvK.rtbw", empty.path, "notes.txt", TableDamage::NONE);
     const std::string file = empty.path + "/notes.txt";
+    const std::string separator(1, platform::pathListSeparator());
     const std::vector<std::string> lines =
-        tablebase::load("/no/such/folder:" + file + ":" + empty.path);
+        tablebase::load("/no/such/folder" + separator + file + separator + empty.path);
     EXPECT_TRUE(contains(lines, "no folder /no/such/folder")) << lines.front();
     EXPECT_TRUE(contains(lines, file + " is not a folder"));
     EXPECT_TRUE(contains(lines, "no tables in " + empty.path));
@@ -277,18 +284,17 @@ std::vector<Board> positionsOfEveryTable(const std::string& folder) {
     constexpr int POSITIONS_PER_TABLE = 4;
     std::vector<Board> positions;
     std::uint64_t state = 12345;
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) return positions;
-    while (const dirent* entry = ::readdir(listing)) {
+    std::vector<std::string> names;
+    platform::listFolder(folder, names);
+    for (const std::string& name : names) {
         TableMaterial material;
         TableKind kind;
-        if (parseTableFileName(entry->d_name, material, kind) && kind == TableKind::WIN_DRAW_LOSS) {
+        if (parseTableFileName(name, material, kind) && kind == TableKind::WIN_DRAW_LOSS) {
             for (const Board& board : positionsOf(material, POSITIONS_PER_TABLE, state)) {
                 positions.push_back(board);
             }
         }
     }
-    ::closedir(listing);
     return positions;
 }
 
