@@ -123,7 +123,9 @@ TEST(WdlOutput, CertainOutcomesAndLevelScores) {
         {"position fen 4k3/8/8/3n4/8/8/2B5/4K3 b - - 0 60", "cp 0", true, 0, 1000, 0},
         {"position fen 4k3/3nn3/8/8/8/8/3NN3/4K3 w - - 0 1", "cp 0", false, 0, 0, 0},
     };
+    // One thread: the level score is exactly 0 only in a search that no helper's timing moves.
     Engine engine;
+    setOption(engine, "Threads", "1");
     setOption(engine, "UCI_ShowWDL", "true");
     for (const Case& c : cases) {
         engine.send(c.position);
