@@ -459,25 +459,31 @@ void SearchWorker::reportLine(const PvLine& line, int score, int depth, int selD
     const std::string statement =
         search_report::lineStatement(progress, scoreForm, line, score, window);
     if (!manager->saysSomethingNew(statement)) return;
-    manager->noteShownLine(ShownDepths{depth, selDepthReached}, statement);
+    manager->noteShownLine(ShownLine{line, score, depth, selDepthReached, lower, upper}, statement);
     writeLines(search_report::lineReport(progress, scoreForm, line, score, window));
 }
 
 // The last report, which carries the counts of the whole search, shows the line of the iteration
 // whose move is played, so that its moves begin with the answer's. When the iteration after it,
-// stopped before its end, has already shown a line (perhaps of another move), the report takes
-// that line's depths, so that it never goes back to a shallower depth than the reports before it.
+// stopped before its end, has already shown a line of that move, that deeper line is repeated, as
+// the freshest the search knows; when its line was of another move, the report takes that line's
+// depths, so that it never goes back to a shallower depth than the reports before it.
 void SearchWorker::reportLastLine(const Move& bestMove) const {
     if (!reports()) return;
-    int depth = completed.depth;
-    int selDepthReached = completed.selDepth;
-    if (manager->hasShownLine() && manager->lastShownDepths().depth > depth) {
-        depth = manager->lastShownDepths().depth;
-        selDepthReached = std::max(selDepthReached, manager->lastShownDepths().selDepth);
+    ShownLine last{completed.line,     bestMove.score,  completed.depth,
+                   completed.selDepth, completed.alpha, completed.beta};
+    if (manager->hasShownLine() && manager->lastShownLine().depth > last.depth) {
+        const ShownLine& deeper = manager->lastShownLine();
+        if (identicalMove(deeper.line.moves[0], bestMove)) {
+            last = deeper;
+        } else {
+            last.depth = deeper.depth;
+            last.selDepth = std::max(last.selDepth, deeper.selDepth);
+        }
     }
-    writeLines(search_report::lineReport(progressAt(depth, selDepthReached), scoreForm,
-                                         completed.line, bestMove.score,
-                                         search_report::Window{completed.alpha, completed.beta}));
+    writeLines(search_report::lineReport(progressAt(last.depth, last.selDepth), scoreForm,
+                                         last.line, last.score,
+                                         search_report::Window{last.lower, last.upper}));
 }
 
 void SearchWorker::reportKeptLines(int depth, int selDepthReached) const {

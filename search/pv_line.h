@@ -27,10 +27,15 @@ struct CompletedIteration {
     int beta;
 };
 
-// How deep a root line that a report showed was searched.
-struct ShownDepths {
+// A root line of a single-line search as a report showed it: its score, how deep it was searched
+// and the window it was searched in.
+struct ShownLine {
+    PvLine line;
+    int score;
     int depth;
     int selDepth;
+    int lower;
+    int upper;
 };
 
 // One of the root lines a MultiPV or weakened search ranks by score.

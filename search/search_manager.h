@@ -53,12 +53,12 @@ public:
     bool saysSomethingNew(const std::string& statement) const {
         return statement != shownStatement;
     }
-    void noteShownLine(const ShownDepths& depths, const std::string& statement) {
-        shown = depths;
+    void noteShownLine(const ShownLine& line, const std::string& statement) {
+        shown = line;
         shownStatement = statement;
     }
     bool hasShownLine() const { return !shownStatement.empty(); }
-    const ShownDepths& lastShownDepths() const { return shown; }
+    const ShownLine& lastShownLine() const { return shown; }
 
     // The bestmove line of the last search, also when nothing was printed.
     const std::string& lastAnswer() const { return answer; }
@@ -82,7 +82,7 @@ private:
     RankedLine completedLines[MAX_MULTI_PV];
     int completedLineCount = 0;
     ChoiceRandom choiceRandom;
-    ShownDepths shown{};
+    ShownLine shown{};
     std::string shownStatement;  // empty until the search shows a line
     std::string answer;
     ThreadPool* helpers = nullptr;

@@ -159,4 +159,28 @@ TEST(ShownLines, TheLastReportShowsTheLinePlayed) {
     }
 }
 
+// Stopped in the middle of an iteration that has already shown a line of the move played (Bxa6 in
+// the middlegame, at depths 5 and 7, with another score than the iteration before gave it), the
+// last report repeats that line: its score and moves, not the shallower iteration's under the
+// deeper depth.
+TEST(ShownLines, TheLastReportRepeatsADeeperLineOfTheMovePlayed) {
+    const SearchCase cases[] = {
+        {&MIDDLEGAME, false, "go nodes 51676"},
+        {&MIDDLEGAME, false, "go nodes 146704"},
+    };
+    for (const SearchCase& c : cases) {
+        Engine engine;
+        setUp(engine, c);
+        const std::vector<std::string> lines = engine.search(c.go);
+        const std::vector<Statement> statements = statementsOf(lines);
+        ASSERT_GE(statements.size(), 2u) << c.go;
+        const Statement& before = statements[statements.size() - 2];
+        // The case still shows what it is for: the deeper line shown is of the move played.
+        ASSERT_EQ(firstMoveOf(before.text), bestMoveOf(lines.back()))
+            << c.go << ": the node count no longer stops the search after a line of the move "
+            << "played in an unfinished iteration; find one that does";
+        EXPECT_EQ(statements.back().text, before.text) << c.go;
+    }
+}
+
 }  // namespace
