@@ -92,6 +92,7 @@ run_preset() {
     # temporary folder; those of earlier runs go first.
     [[ "$preset" == windows-x86-64 ]] && rm -rf build/wine-prefix/drive_c/users/*/Temp/galvorin-*
     cmake --preset "$preset"
+    [[ "$preset" == windows-x86-64 ]] && start_wine_server
     cmake --build --preset "$preset" -j "$(nproc)"
     # The generic build differs from the release only in the instructions the compiler may use,
     # which the unit tests and the benchmark cover; the end-to-end tests add nothing there.
@@ -126,6 +127,25 @@ run_emulated_e2e() {
     done
     rm -rf "$logs"
     return "$failed"
+}
+
+# Wine ends its server, and the Windows system processes beside it, as soon as its last program
+# has ended, so a test started just then met the server on its way out ("recvmsg: Connection reset
+# by peer") and failed. The Windows tests get one server kept up for them. Its system processes are
+# started by a program whose output goes nowhere, since they hold the output of the program that
+# starts them open for as long as they run, and a test waits for that output to end.
+start_wine_server() {
+    export WINEPREFIX=$PWD/build/wine-prefix
+    bash tools/wine.sh cmd /c exit </dev/null >/dev/null 2>&1  # makes the prefix on a first run
+    /usr/bin/wineserver --kill || true  # also one left behind by an interrupted run
+    /usr/bin/wineserver --wait
+    /usr/bin/wineserver --persistent </dev/null >/dev/null 2>&1
+    bash tools/wine.sh cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+stop_wine_server() {
+    /usr/bin/wineserver --kill
+    unset WINEPREFIX
 }
 
 # The makefile's program, built into a temporary folder, must be the release preset's program: it
@@ -169,7 +189,10 @@ presets=("$@")
 for preset in "${presets[@]}"; do
     run_preset "$preset"
     case "$preset" in
-        windows-x86-64) run_emulated_e2e build/windows-x86-64/galvorin.exe "$PWD/tools/wine.sh" ;;
+        windows-x86-64)
+            run_emulated_e2e build/windows-x86-64/galvorin.exe "$PWD/tools/wine.sh"
+            stop_wine_server
+            ;;
         linux-aarch64) run_emulated_e2e build/linux-aarch64/galvorin qemu-aarch64 ;;
     esac
     if [[ "$preset" == release ]]; then
