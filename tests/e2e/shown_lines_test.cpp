@@ -142,20 +142,18 @@ TEST(ShownLines, TheLastReportShowsTheLinePlayed) {
         Engine engine;
         setUp(engine, c);
         const std::vector<std::string> lines = engine.search(c.go);
-        std::vector<std::string> scored;
-        for (const std::string& line : lines) {
-            if (line.find(" score ") != std::string::npos) scored.push_back(line);
-        }
-        ASSERT_GE(scored.size(), 2u) << *c.position << ", " << c.go;
+        const std::vector<Statement> statements = statementsOf(lines);
+        ASSERT_GE(statements.size(), 2u) << *c.position << ", " << c.go;
         const std::string answer = bestMoveOf(lines.back());
-        const std::string& last = scored.back();
-        const std::string& before = scored[scored.size() - 2];
+        const Statement& last = statements.back();
+        const Statement& before = statements[statements.size() - 2];
         // The case still shows what it is for: the line before the last report is of another move.
-        ASSERT_NE(firstMoveOf(before), answer)
+        ASSERT_NE(firstMoveOf(before.text), answer)
             << *c.position << ", " << c.go << ": the node count no longer stops the search after "
             << "a new best move of an unfinished iteration; find one that does";
-        EXPECT_EQ(firstMoveOf(last), answer) << *c.position << ", " << c.go << ": " << last;
-        EXPECT_EQ(fieldOf(last, "depth"), fieldOf(before, "depth")) << *c.position << ", " << c.go;
+        EXPECT_EQ(firstMoveOf(last.text), answer)
+            << *c.position << ", " << c.go << ": " << last.text;
+        EXPECT_EQ(last.depth, before.depth) << *c.position << ", " << c.go;
     }
 }
 
