@@ -107,7 +107,11 @@ const receivedLines = (page) => page.evaluate(() => window.galvorin.engine.recei
 
 // The middle of a square on the board as the page shows it (either orientation).
 async function squareCentre(page, square) {
-  const box = await page.locator('#board').boundingBox();
+  // The box is the board's place in the viewport: on a small screen the click on a button below
+  // the board may have scrolled the board away, and the mouse can reach only what is in view.
+  const board = page.locator('#board');
+  await board.scrollIntoViewIfNeeded();
+  const box = await board.boundingBox();
   const orientation = await page.evaluate(() => window.galvorin.board.orientation);
   const file = square.charCodeAt(0) - 'a'.charCodeAt(0);
   const rank = Number(square[1]) - 1;
